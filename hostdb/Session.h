@@ -3,6 +3,7 @@
 #include <QString>
 #include <functional>
 #include <QVariant>
+#include <QHash>
 #include <QVariantMap>
 
 struct sqlite3;
@@ -24,6 +25,8 @@ struct Session
     QVariantMap packageState;
     // Set by the driver: the next value of a sequence, outside the session's transaction.
     std::function<qint64(const QString& sequence)> nextValue;
+    // The last value nextValue gave this session, per sequence (upper case), for CURRVAL.
+    QHash<QString, qint64> currentValues;
 };
 
 } // namespace hostdb
