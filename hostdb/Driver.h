@@ -41,7 +41,7 @@ private:
 
 // Instruments for benchmarks and failure tests, shared by every connection of the process.
 namespace instruments {
-// Statements sent to the embedded driver (each exec, each block step counted once).
+// Statements sent to the embedded driver: each execution counts once, a block included.
 qint64 statementCount();
 void resetStatementCount();
 // The Nth statement from now (1 = the next one) fails with ORA-03113 and drops the connection

@@ -1,0 +1,806 @@
+#include "hostdb/Driver.h"
+
+#include "hostdb/Credentials.h"
+#include "hostdb/DemoDatabase.h"
+#include "hostdb/OracleError.h"
+#include "hostdb/OracleFunctions.h"
+#include "hostdb/RoutineCatalog.h"
+#include "hostdb/Routines.h"
+#include "hostdb/Session.h"
+#include "hostdb/Sqlite.h"
+#include "hostdb/Translator.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+
+#include <list>
+#include <memory>
+#include <sqlite3.h>
+
+namespace hostdb {
+
+namespace {
+
+// Process-wide instruments (one UI thread; atomics keep benchmarks and tests honest anyway).
+std::atomic<qint64> g_statementCount{0};
+std::atomic<qint64> g_failCountdown{0};
+std::atomic<bool> g_failDrops{false};
+std::atomic<bool> g_record{false};
+QMutex g_recordMutex;
+QStringList g_received;
+
+enum class Injected { None, Fail, Drop };
+
+Injected countStatement(const QString& text)
+{
+    ++g_statementCount;
+    if (g_record.load()) {
+        QMutexLocker lock(&g_recordMutex);
+        g_received.append(text);
+    }
+    qint64 left = g_failCountdown.load();
+    if (left > 0) {
+        g_failCountdown.store(left - 1);
+        if (left == 1)
+            return g_failDrops.load() ? Injected::Drop : Injected::Fail;
+    }
+    return Injected::None;
+}
+
+QSqlError toSqlError(const OracleError& e, QSqlError::ErrorType type)
+{
+    return QSqlError(QString(), e.message(), type, QString::number(e.code()));
+}
+
+QMetaType typeFromDeclared(const char* declared)
+{
+    const QByteArray d = QByteArray(declared).toUpper();
+    if (d.contains("DATE") || d.contains("TIME"))
+        return QMetaType(QMetaType::QDateTime);
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return QMetaType(QMetaType::QString);
+    if (d.contains("BLOB") || d.contains("RAW"))
+        return QMetaType(QMetaType::QByteArray);
+    if (d.contains("INT") || d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") ||
+        d.contains("DOUB") || d.contains("DEC"))
+        return QMetaType(QMetaType::Double);
+    return QMetaType(QMetaType::QString);
+}
+
+QMetaType typeFromValue(sqlite3_stmt* stmt, int i)
+{
+    switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        return QMetaType(QMetaType::Double);
+    case SQLITE_BLOB:
+        return QMetaType(QMetaType::QByteArray);
+    case SQLITE_TEXT: {
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        if (sqlvalue::looksLikeDateTime(s, sqlite3_column_bytes(stmt, i)))
+            return QMetaType(QMetaType::QDateTime);
+        return QMetaType(QMetaType::QString);
+    }
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+} // namespace
+
+namespace instruments {
+qint64 statementCount()
+{
+    return g_statementCount.load();
+}
+void resetStatementCount()
+{
+    g_statementCount.store(0);
+}
+void failStatement(qint64 n, bool dropConnection)
+{
+    g_failDrops.store(dropConnection);
+    g_failCountdown.store(n);
+}
+QStringList receivedStatements()
+{
+    QMutexLocker lock(&g_recordMutex);
+    return g_received;
+}
+void clearReceivedStatements()
+{
+    QMutexLocker lock(&g_recordMutex);
+    g_received.clear();
+}
+void setRecordStatements(bool on)
+{
+    g_record.store(on);
+}
+} // namespace instruments
+
+struct Driver::Private
+{
+    sqlite3* db = nullptr;
+    sqlite3* sequences = nullptr;
+    bool dropped = false;
+    Session session;
+    QHash<QString, std::shared_ptr<const Translation>> translations;
+    // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
+    std::list<std::pair<QString, sqlite3_stmt*>> idle;
+    QSet<QString> attached; // link schema aliases attached on this connection
+    QString folder;
+
+    std::shared_ptr<const Translation> translate(const QString& text)
+    {
+        auto it = translations.constFind(text);
+        if (it != translations.cend())
+            return it.value();
+        static const Translator translator(Routines::catalog());
+        auto t = std::make_shared<const Translation>(translator.translate(text));
+        if (translations.size() > 2000)
+            translations.clear();
+        translations.insert(text, t);
+        return t;
+    }
+
+    sqlite3_stmt* acquire(const QString& sql)
+    {
+        for (auto it = idle.begin(); it != idle.end(); ++it) {
+            if (it->first == sql) {
+                sqlite3_stmt* stmt = it->second;
+                idle.erase(it);
+                return stmt;
+            }
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* stmt = nullptr;
+        const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                          &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            raise(db, rc);
+        }
+        return stmt;
+    }
+
+    void release(const QString& sql, sqlite3_stmt* stmt)
+    {
+        if (!stmt)
+            return;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        idle.emplace_front(sql, stmt);
+        while (idle.size() > 64) {
+            sqlite3_finalize(idle.back().second);
+            idle.pop_back();
+        }
+    }
+
+    void finalizeAll()
+    {
+        for (auto& entry : idle)
+            sqlite3_finalize(entry.second);
+        idle.clear();
+    }
+
+    void ensureConnected() const
+    {
+        if (dropped || !db)
+            throw OracleError(3114, QStringLiteral("not connected to ORACLE"));
+    }
+
+    void drop()
+    {
+        finalizeAll();
+        if (db)
+            sqlite3_close_v2(db);
+        if (sequences)
+            sqlite3_close_v2(sequences);
+        db = nullptr;
+        sequences = nullptr;
+        session.db = nullptr;
+        dropped = true;
+    }
+
+    qint64 nextValue(const QString& name)
+    {
+        if (!sequences)
+            throw OracleError(3114, QStringLiteral("not connected to ORACLE"));
+        const QString key = name.toUpper();
+        Statement st(sequences, QStringLiteral("UPDATE SEQUENCES SET VALUE = VALUE + 1 WHERE NAME = ?1 "
+                                               "RETURNING VALUE"));
+        st.bind(1, key);
+        if (!st.next())
+            throw OracleError(2289, QStringLiteral("sequence %1 does not exist").arg(key));
+        const qint64 value = st.value(0).toLongLong();
+        while (st.next()) {
+        }
+        session.currentValues.insert(key, value);
+        return value;
+    }
+
+    void attachLink(const QString& link, const QString& schema)
+    {
+        const QString alias = Translator::linkSchemaAlias(link, schema);
+        if (attached.contains(alias))
+            return;
+        const QVariant path = scalar(db, QStringLiteral("SELECT PATH FROM main.DB_LINKS WHERE NAME = ?1"),
+                                     {link.toUpper()});
+        if (!path.isValid() || path.isNull())
+            throw OracleError(2019,
+                              QStringLiteral("connection description for remote database not found"));
+        const QString file =
+            QDir(QDir(folder).absoluteFilePath(path.toString())).absoluteFilePath(schema.toLower() + ".db");
+        if (!QFileInfo::exists(file))
+            throw OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        if (!sqlite3_get_autocommit(db))
+            throw OracleError(2041, QStringLiteral("client database did not begin a transaction: "
+                                                   "database link %1 first used inside a transaction")
+                                        .arg(link.toUpper()));
+        execute(db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(alias), {file});
+        attached.insert(alias);
+    }
+
+    // Links named in the statement are attached before it runs; the schema comes from the alias.
+    void attachLinksOf(const Translation& t)
+    {
+        for (const QString& link : t.links) {
+            // The translator names each link's schemas through linkSchemaAlias; attach those seen in the text.
+            for (const QString& schema : DemoDatabase::schemaNames()) {
+                const QString alias = Translator::linkSchemaAlias(link, schema);
+                if (t.sql.contains(alias, Qt::CaseInsensitive) || blockMentions(t, alias))
+                    attachLink(link, schema);
+            }
+        }
+    }
+
+    static bool blockMentions(const Translation& t, const QString& alias)
+    {
+        for (const BlockStep& s : t.steps) {
+            if (s.sql.contains(alias, Qt::CaseInsensitive) || s.argsSql.contains(alias, Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    }
+};
+
+namespace {
+
+// Binds Qt's bound values to a SQLite statement: by name (":NAME", upper case) for named
+// binding, by position otherwise.
+class Binder
+{
+public:
+    Binder(const QVariantList& values, const QStringList& names) : m_values(values), m_names(names) {}
+
+    void bind(sqlite3_stmt* stmt) const
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        if (count == 0)
+            return;
+        for (int i = 0; i < m_values.size(); ++i) {
+            int index = 0;
+            const QString& name = m_names.at(i);
+            if (!name.isEmpty())
+                index = sqlite3_bind_parameter_index(stmt, name.toUpper().toUtf8().constData());
+            else if (i < count)
+                index = i + 1;
+            if (index > 0)
+                sqlvalue::bind(stmt, index, m_values.at(i));
+        }
+    }
+
+private:
+    const QVariantList& m_values;
+    const QStringList& m_names;
+};
+
+class Result final : public QSqlResult
+{
+public:
+    explicit Result(const Driver* driver) : QSqlResult(driver), m_d(driver->d()) {}
+    ~Result() override { releaseStatement(); }
+
+protected:
+    QVariant data(int i) override
+    {
+        if (!m_stmt || i < 0 || i >= m_columns)
+            return QVariant();
+        return sqlvalue::column(m_stmt, i);
+    }
+
+    bool isNull(int i) override
+    {
+        return !m_stmt || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
+    }
+
+    bool reset(const QString& query) override
+    {
+        if (!prepare(query))
+            return false;
+        return exec();
+    }
+
+    bool prepare(const QString& query) override
+    {
+        releaseStatement();
+        setActive(false);
+        setAt(QSql::BeforeFirstRow);
+        setLastError(QSqlError());
+        m_text = query;
+        try {
+            m_d->ensureConnected();
+            m_translation = m_d->translate(query);
+        } catch (const OracleError& e) {
+            m_translation.reset();
+            setLastError(toSqlError(e, QSqlError::StatementError));
+            return false;
+        }
+        setQuery(query);
+        return true;
+    }
+
+    bool exec() override
+    {
+        releaseStatement();
+        setActive(false);
+        setAt(QSql::BeforeFirstRow);
+        m_rowsAffected = 0;
+        m_record = QSqlRecord();
+        const Injected injected = countStatement(m_text);
+        try {
+            if (injected == Injected::Drop) {
+                m_d->drop();
+                throw OracleError(3113, QStringLiteral("end-of-file on communication channel"));
+            }
+            if (injected == Injected::Fail)
+                throw OracleError(20999, QStringLiteral("falha injetada"));
+            m_d->ensureConnected();
+            if (!m_translation)
+                m_translation = m_d->translate(m_text);
+            run(*m_translation);
+        } catch (const OracleError& e) {
+            releaseStatement();
+            setLastError(toSqlError(e, QSqlError::StatementError));
+            return false;
+        } catch (const std::exception& e) {
+            releaseStatement();
+            setLastError(QSqlError(QString(), QString::fromUtf8(e.what()), QSqlError::UnknownError));
+            return false;
+        }
+        setLastError(QSqlError());
+        setActive(true);
+        return true;
+    }
+
+    bool fetch(int i) override
+    {
+        if (i == at())
+            return at() >= 0;
+        if (i == at() + 1)
+            return fetchNext();
+        if (i == 0 && at() == QSql::BeforeFirstRow)
+            return fetchFirst();
+        return false; // forward only
+    }
+
+    bool fetchFirst() override
+    {
+        if (at() != QSql::BeforeFirstRow || !m_pendingRow)
+            return false;
+        m_pendingRow = false;
+        setAt(0);
+        return true;
+    }
+
+    bool fetchNext() override
+    {
+        if (at() == QSql::BeforeFirstRow)
+            return fetchFirst();
+        if (!m_stmt || m_done)
+            return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) {
+            setAt(at() + 1);
+            return true;
+        }
+        m_done = true;
+        if (rc != SQLITE_DONE) {
+            try {
+                raise(m_d->db, rc);
+            } catch (const OracleError& e) {
+                setLastError(toSqlError(e, QSqlError::StatementError));
+            }
+        }
+        setAt(QSql::AfterLastRow);
+        return false;
+    }
+
+    bool fetchLast() override
+    {
+        while (fetchNext()) {
+        }
+        return false;
+    }
+
+    int size() override { return -1; }
+    int numRowsAffected() override { return m_rowsAffected; }
+    QSqlRecord record() const override { return m_record; }
+    QVariant handle() const override { return QVariant::fromValue<void*>(m_stmt); }
+
+    void detachFromResultSet() override { releaseStatement(); }
+
+private:
+    void releaseStatement()
+    {
+        if (m_stmt && m_d->db)
+            m_d->release(m_sql, m_stmt);
+        m_stmt = nullptr;
+        m_columns = 0;
+        m_pendingRow = false;
+        m_done = true;
+    }
+
+    QStringList boundNames()
+    {
+        QStringList names;
+        const int n = int(boundValues().size());
+        names.reserve(n);
+        for (int i = 0; i < n; ++i)
+            names.append(bindingSyntax() == QSqlResult::NamedBinding ? boundValueName(i) : QString());
+        return names;
+    }
+
+    void run(const Translation& t)
+    {
+        switch (t.kind) {
+        case Translation::Kind::Query:
+        case Translation::Kind::Dml:
+            m_d->attachLinksOf(t);
+            runStatement(t.sql);
+            return;
+        case Translation::Kind::Block:
+            m_d->attachLinksOf(t);
+            runBlock(t);
+            return;
+        case Translation::Kind::SetRole:
+            if (!Credentials::verifyRole(m_d->db, t.role, t.rolePassword))
+                throw OracleError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(t.role));
+            m_d->session.roleEnabled = true;
+            setSelect(false);
+            return;
+        case Translation::Kind::Commit:
+            if (!sqlite3_get_autocommit(m_d->db))
+                execute(m_d->db, QStringLiteral("COMMIT"));
+            setSelect(false);
+            return;
+        case Translation::Kind::Rollback:
+            if (!sqlite3_get_autocommit(m_d->db))
+                execute(m_d->db, QStringLiteral("ROLLBACK"));
+            setSelect(false);
+            return;
+        }
+    }
+
+    void runStatement(const QString& sql)
+    {
+        m_sql = sql;
+        m_stmt = m_d->acquire(sql);
+        const QStringList names = boundNames();
+        Binder(boundValues(), names).bind(m_stmt);
+        m_columns = sqlite3_column_count(m_stmt);
+        const int rc = sqlite3_step(m_stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+            sqlite3_stmt* failed = m_stmt;
+            m_stmt = nullptr;
+            m_d->release(sql, failed);
+            raise(m_d->db, rc);
+        }
+        m_pendingRow = rc == SQLITE_ROW;
+        m_done = rc == SQLITE_DONE;
+        setSelect(m_columns > 0);
+        if (m_columns > 0) {
+            for (int i = 0; i < m_columns; ++i) {
+                const char* declared = sqlite3_column_decltype(m_stmt, i);
+                const QMetaType type = declared ? typeFromDeclared(declared)
+                                                : (m_pendingRow ? typeFromValue(m_stmt, i)
+                                                                : QMetaType(QMetaType::QString));
+                m_record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type));
+            }
+        } else {
+            m_rowsAffected = sqlite3_changes(m_d->db);
+            releaseStatement();
+        }
+    }
+
+    // Runs a statement of a block to completion and returns the rows it changed.
+    int runStep(const QString& sql)
+    {
+        sqlite3_stmt* stmt = m_d->acquire(sql);
+        const QStringList names = boundNames();
+        Binder(boundValues(), names).bind(stmt);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        m_d->release(sql, stmt);
+        if (rc != SQLITE_DONE)
+            raise(m_d->db, rc);
+        return sqlite3_changes(m_d->db);
+    }
+
+    QVariantList evaluate(const QString& argsSql)
+    {
+        QVariantList values;
+        if (argsSql.isEmpty())
+            return values;
+        sqlite3_stmt* stmt = m_d->acquire(argsSql);
+        const QStringList names = boundNames();
+        Binder(boundValues(), names).bind(stmt);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const int n = sqlite3_column_count(stmt);
+            for (int i = 0; i < n; ++i)
+                values.append(sqlvalue::column(stmt, i));
+        }
+        m_d->release(argsSql, stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            raise(m_d->db, rc);
+        return values;
+    }
+
+    // Oracle runs an anonymous block as one statement: an unhandled error undoes the block's own
+    // work (back to its last COMMIT), never the caller's earlier work in the transaction.
+    void runBlock(const Translation& t)
+    {
+        sqlite3* db = m_d->db;
+        execute(db, QStringLiteral("SAVEPOINT ORA_BLOCK"));
+        int lastChanges = 0;
+        try {
+            runSteps(t.steps, lastChanges);
+        } catch (...) {
+            if (m_d->db && !sqlite3_get_autocommit(db)) {
+                sqlite3_exec(db, "ROLLBACK TO ORA_BLOCK", nullptr, nullptr, nullptr);
+                sqlite3_exec(db, "RELEASE ORA_BLOCK", nullptr, nullptr, nullptr);
+            }
+            throw;
+        }
+        if (!sqlite3_get_autocommit(db))
+            execute(db, QStringLiteral("RELEASE ORA_BLOCK"));
+        m_rowsAffected = lastChanges;
+        setSelect(false);
+    }
+
+    void runSteps(const QList<BlockStep>& steps, int& lastChanges)
+    {
+        sqlite3* db = m_d->db;
+        for (const BlockStep& step : steps) {
+            switch (step.kind) {
+            case BlockStep::Kind::Call:
+                Routines::callProcedure(m_d->session, step.routine, evaluate(step.argsSql));
+                break;
+            case BlockStep::Kind::Sql:
+                lastChanges = runStep(step.sql);
+                break;
+            case BlockStep::Kind::Commit:
+                // COMMIT ends the transaction and every savepoint; the rest of the block goes on
+                // under a new one, as the already committed part can no longer be undone.
+                execute(db, QStringLiteral("COMMIT"));
+                execute(db, QStringLiteral("SAVEPOINT ORA_BLOCK"));
+                break;
+            case BlockStep::Kind::Rollback:
+                execute(db, QStringLiteral("ROLLBACK"));
+                execute(db, QStringLiteral("SAVEPOINT ORA_BLOCK"));
+                break;
+            case BlockStep::Kind::Null:
+                break;
+            case BlockStep::Kind::IfNoRows:
+                if (lastChanges == 0)
+                    runSteps(step.body, lastChanges);
+                break;
+            }
+        }
+    }
+
+    Driver::Private* m_d;
+    std::shared_ptr<const Translation> m_translation;
+    QString m_text;
+    QString m_sql;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_columns = 0;
+    bool m_pendingRow = false;
+    bool m_done = true;
+    int m_rowsAffected = 0;
+    QSqlRecord m_record;
+};
+
+} // namespace
+
+void Driver::registerDriver()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    QSqlDatabase::registerSqlDriver(QString::fromLatin1(Name), new QSqlDriverCreator<Driver>());
+}
+
+Driver::Driver(QObject* parent) : QSqlDriver(parent), m_d(new Private)
+{
+}
+
+Driver::~Driver()
+{
+    close();
+    delete m_d;
+}
+
+bool Driver::hasFeature(DriverFeature feature) const
+{
+    switch (feature) {
+    case Transactions:
+    case PreparedQueries:
+    case NamedPlaceholders:
+    case Unicode:
+    case BLOB:
+    case LowPrecisionNumbers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool Driver::open(const QString& db, const QString& user, const QString& password, const QString&, int,
+                  const QString&)
+{
+    if (isOpen())
+        close();
+    Private& d = *m_d;
+    d.dropped = false;
+    const QString folder = QDir(db).absolutePath();
+    try {
+        if (db.isEmpty() || !DemoDatabase::exists(folder))
+            throw OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+        const QByteArray systemFile = QDir(folder).absoluteFilePath(QStringLiteral("system.db")).toUtf8();
+        int rc = sqlite3_open_v2(systemFile.constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK)
+            raise(d.db, rc);
+        sqlite3_busy_timeout(d.db, 10000);
+        sqlite3_extended_result_codes(d.db, 1);
+        if (!Credentials::verifyUser(d.db, user.toUpper(), password))
+            throw OracleError(1017, QStringLiteral("invalid username/password; logon denied"));
+        for (const QString& schema : DemoDatabase::schemaNames()) {
+            const QString file = QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
+            execute(d.db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema), {file});
+        }
+        execute(d.db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        const QByteArray sequencesFile =
+            QDir(folder).absoluteFilePath(QStringLiteral("sequences.db")).toUtf8();
+        rc = sqlite3_open_v2(sequencesFile.constData(), &d.sequences, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+        if (rc != SQLITE_OK)
+            raise(d.sequences, rc);
+        sqlite3_busy_timeout(d.sequences, 10000);
+
+        d.folder = folder;
+        d.session = Session();
+        d.session.db = d.db;
+        d.session.folder = folder;
+        d.session.user = user.toUpper();
+        d.session.nextValue = [this](const QString& name) { return m_d->nextValue(name); };
+        registerOracleFunctions(d.db, &d.session);
+        Routines::registerFunctions(d.session);
+    } catch (const OracleError& e) {
+        d.finalizeAll();
+        if (d.db)
+            sqlite3_close_v2(d.db);
+        if (d.sequences)
+            sqlite3_close_v2(d.sequences);
+        d.db = nullptr;
+        d.sequences = nullptr;
+        setLastError(toSqlError(e, QSqlError::ConnectionError));
+        setOpenError(true);
+        return false;
+    }
+    setOpen(true);
+    setOpenError(false);
+    return true;
+}
+
+void Driver::close()
+{
+    if (!isOpen() && !m_d->db)
+        return;
+    m_d->finalizeAll();
+    if (m_d->db)
+        sqlite3_close_v2(m_d->db);
+    if (m_d->sequences)
+        sqlite3_close_v2(m_d->sequences);
+    m_d->db = nullptr;
+    m_d->sequences = nullptr;
+    m_d->session.db = nullptr;
+    m_d->attached.clear();
+    m_d->translations.clear();
+    setOpen(false);
+    setOpenError(false);
+}
+
+QSqlResult* Driver::createResult() const
+{
+    return new Result(this);
+}
+
+bool Driver::beginTransaction()
+{
+    try {
+        m_d->ensureConnected();
+        if (sqlite3_get_autocommit(m_d->db))
+            execute(m_d->db, QStringLiteral("BEGIN"));
+        return true;
+    } catch (const OracleError& e) {
+        setLastError(toSqlError(e, QSqlError::TransactionError));
+        return false;
+    }
+}
+
+bool Driver::commitTransaction()
+{
+    try {
+        m_d->ensureConnected();
+        if (!sqlite3_get_autocommit(m_d->db))
+            execute(m_d->db, QStringLiteral("COMMIT"));
+        return true;
+    } catch (const OracleError& e) {
+        setLastError(toSqlError(e, QSqlError::TransactionError));
+        return false;
+    }
+}
+
+bool Driver::rollbackTransaction()
+{
+    try {
+        m_d->ensureConnected();
+        if (!sqlite3_get_autocommit(m_d->db))
+            execute(m_d->db, QStringLiteral("ROLLBACK"));
+        return true;
+    } catch (const OracleError& e) {
+        setLastError(toSqlError(e, QSqlError::TransactionError));
+        return false;
+    }
+}
+
+QStringList Driver::tables(QSql::TableType type) const
+{
+    QStringList names;
+    if (!m_d->db || type != QSql::Tables)
+        return names;
+    for (const QString& schema : DemoDatabase::schemaNames()) {
+        Statement st(m_d->db,
+                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
+        while (st.next())
+            names.append(schema + QLatin1Char('.') + st.value(0).toString());
+    }
+    return names;
+}
+
+QVariant Driver::handle() const
+{
+    return QVariant::fromValue<void*>(m_d->db);
+}
+
+QString Driver::escapeIdentifier(const QString& identifier, IdentifierType) const
+{
+    QString escaped = identifier;
+    escaped.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + escaped + QLatin1Char('"');
+}
+
+} // namespace hostdb
