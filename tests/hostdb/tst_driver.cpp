@@ -1,0 +1,318 @@
+#include "hostdb/Driver.h"
+#include "support/HostDb.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace testsupport;
+
+class tst_Driver : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void credentials_data();
+    void credentials();
+    void emptyTextIsNull();
+    void columnNameCase_data();
+    void columnNameCase();
+    void dateKeepsTimePart();
+    void namedParametersIgnoreCase();
+    void outerJoinKeepsTransferWithoutInvoice();
+    void blockCommit_data();
+    void blockCommit();
+    void failingBlockUndoesOnlyItsOwnWork();
+    void setRole_data();
+    void setRole();
+    void sequenceIsNotRolledBack();
+    void untranslatableStatementNamesTheConstruct();
+    void injectedFailure();
+    void droppedConnection();
+    void statementCounter();
+    void databaseLink();
+    void sessionCompany();
+
+private:
+    std::unique_ptr<HostDb> m_host;
+    QSqlDatabase m_db;
+};
+
+void tst_Driver::init()
+{
+    m_host = std::make_unique<HostDb>();
+    m_db = m_host->open();
+}
+
+void tst_Driver::cleanup()
+{
+    hostdb::instruments::failStatement(0);
+    m_db = QSqlDatabase();
+    m_host.reset();
+}
+
+void tst_Driver::credentials_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("right") << "SUPERVISOR" << HostDb::password("SUPERVISOR") << true;
+    QTest::newRow("user in lower case") << "supervisor" << HostDb::password("SUPERVISOR") << true;
+    QTest::newRow("wrong password") << "SUPERVISOR" << "not-the-password" << false;
+    QTest::newRow("password in capitals") << "SUPERVISOR" << HostDb::password("SUPERVISOR").toUpper() << false;
+    QTest::newRow("unknown user") << "NOBODY" << "x" << false;
+    QTest::newRow("empty") << "" << "" << false;
+}
+
+void tst_Driver::credentials()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, opens);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QString::fromLatin1(hostdb::Driver::Name), "login");
+        db.setDatabaseName(m_host->folder());
+        db.setUserName(user);
+        db.setPassword(password);
+        QCOMPARE(db.open(), opens);
+        if (!opens) {
+            QVERIFY2(db.lastError().text().contains("ORA-01017"), qPrintable(db.lastError().text()));
+            QVERIFY(password.isEmpty() || !db.lastError().text().contains(password));
+        } else {
+            QCOMPARE(scalar(db, "select user \"USER\" from dual").toString(), user.toUpper());
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("login");
+}
+
+void tst_Driver::emptyTextIsNull()
+{
+    exec(m_db, "DELETE QORTA.CLAUSULA_IN WHERE CHAVE = :Chave", {{"Chave", 77}});
+    exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( :CHAVE , :DADOS )",
+         {{"CHAVE", 77}, {"DADOS", QString("")}});
+    exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( 77 , '' )");
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 77 AND CARACTER IS NULL").toInt(),
+             2);
+    QCOMPARE(scalar(m_db, "SELECT NVL('', 'vazio') FROM DUAL").toString(), QString("vazio"));
+    QCOMPARE(scalar(m_db, "SELECT 'a' || NULL || 'b' FROM DUAL").toString(), QString("ab"));
+}
+
+void tst_Driver::columnNameCase_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("unquoted alias") << "SELECT SYSDATE Data FROM DUAL" << "DATA";
+    QTest::newRow("quoted alias") << "SELECT SYSDATE \"Data\" FROM DUAL" << "Data";
+    QTest::newRow("lower-case alias") << "select 1 mensagem from dual" << "MENSAGEM";
+    QTest::newRow("star") << "select * from dual" << "DUMMY";
+    QTest::newRow("quoted with accent") << "SELECT 1 \"Código\" FROM DUAL" << "Código";
+}
+
+void tst_Driver::columnNameCase()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, name);
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec(sql), qPrintable(q.lastError().text()));
+    QCOMPARE(q.record().fieldName(0), name);
+}
+
+void tst_Driver::dateKeepsTimePart()
+{
+    const QDateTime when(QDate(2024, 3, 5), QTime(23, 59, 7));
+    hostdb::setServerClock([when] { return when; });
+    const QVariant now = scalar(m_db, "SELECT SYSDATE \"Data\" FROM DUAL");
+    hostdb::setServerClock({});
+    QCOMPARE(now.toDateTime(), when);
+
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec("SELECT SYSDATE FROM DUAL"));
+    QCOMPARE(q.record().field(0).metaType().id(), int(QMetaType::QDateTime));
+
+    exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )",
+         {{"CHAVE", 78}, {"DADOS", when}});
+    QCOMPARE(scalar(m_db, "SELECT DATA FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78").toDateTime(), when);
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78 AND DATA = :d",
+                    {{"d", when}})
+                 .toInt(),
+             1);
+}
+
+void tst_Driver::namedParametersIgnoreCase()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("select :Valor + 1 v, :valor * 2 w from dual"));
+    q.bindValue(":Valor", 20);
+    q.bindValue(":valor", 20);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 21);
+    QCOMPARE(q.value(1).toInt(), 40);
+    // Executing again with other values reuses the prepared statement.
+    q.bindValue(":Valor", 1);
+    q.bindValue(":valor", 1);
+    QVERIFY(q.exec());
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+void tst_Driver::outerJoinKeepsTransferWithoutInvoice()
+{
+    const QString sql = "SELECT T.ID_TRANSFERENCIA, NVL(N.SITUACAO,'X') SITUACAO_NOTA_SAIDA\n"
+                        "  FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N\n"
+                        " WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA\n"
+                        "   AND T.SEQUENCIAL_NOTA_SAIDA IS NULL";
+    const auto result = rows(m_db, sql);
+    QVERIFY(!result.isEmpty());
+    for (const QVariantList& row : result)
+        QCOMPARE(row.at(1).toString(), QString("X"));
+    const int all = scalar(m_db, "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt();
+    const int joined = scalar(m_db, "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N "
+                                    "WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA")
+                           .toInt();
+    QCOMPARE(joined, all);
+}
+
+void tst_Driver::blockCommit_data()
+{
+    QTest::addColumn<bool>("openTransaction");
+    QTest::newRow("without a transaction") << false;
+    QTest::newRow("inside a transaction") << true;
+}
+
+void tst_Driver::blockCommit()
+{
+    QFETCH(bool, openTransaction);
+    if (openTransaction) {
+        QVERIFY(m_db.transaction());
+        exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 90 , 1 )");
+    }
+    exec(m_db, "BEGIN\n  DELETE QORTA.CLAUSULA_IN WHERE CHAVE = 91;\n"
+               "  INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 91 , 2 );\n  COMMIT;\nEND;");
+    // The block's COMMIT ends whatever transaction was running: a rollback now undoes nothing.
+    m_db.rollback();
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 91").toInt(), 1);
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 90").toInt(),
+             openTransaction ? 1 : 0);
+}
+
+void tst_Driver::failingBlockUndoesOnlyItsOwnWork()
+{
+    QVERIFY(m_db.transaction());
+    exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 92 , 1 )");
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("BEGIN INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 93 , 1 ); "
+                    "INSERT INTO QORTA_MAT.NAO_EXISTE ( X ) VALUES ( 1 ); END;"));
+    QVERIFY(q.lastError().text().contains("ORA-"));
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 93").toInt(), 0);
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 92").toInt(), 1);
+    QVERIFY(m_db.commit());
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 92").toInt(), 1);
+}
+
+void tst_Driver::setRole_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right") << HostDb::rolePassword() << true;
+    QTest::newRow("wrong") << "WRONGPASSWORD123" << false;
+}
+
+void tst_Driver::setRole()
+{
+    QFETCH(QString, password);
+    QFETCH(bool, accepted);
+    QSqlQuery q(m_db);
+    const bool ok = q.exec("SET ROLE QORTA_USER IDENTIFIED BY " + password);
+    QCOMPARE(ok, accepted);
+    if (!ok) {
+        QVERIFY(q.lastError().text().contains("ORA-01979"));
+        QVERIFY(!q.lastError().text().contains(password));
+    }
+}
+
+void tst_Driver::sequenceIsNotRolledBack()
+{
+    const qint64 first = scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL").toLongLong();
+    QVERIFY(m_db.transaction());
+    const qint64 second = scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL FROM DUAL").toLongLong();
+    QVERIFY(m_db.rollback());
+    const qint64 third = scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL FROM DUAL").toLongLong();
+    QCOMPARE(second, first + 1);
+    QCOMPARE(third, second + 1);
+    QCOMPARE(scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.CURRVAL FROM DUAL").toLongLong(), third);
+
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("SELECT QORTA_MAT.SQ_NAO_EXISTE.NEXTVAL FROM DUAL"));
+    QVERIFY2(q.lastError().text().contains("ORA-02289"), qPrintable(q.lastError().text()));
+}
+
+void tst_Driver::untranslatableStatementNamesTheConstruct()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("SELECT CODIGO_EMPRESA FROM QORTA_FIS.EMPRESA CONNECT BY PRIOR CODIGO_EMPRESA = 1"));
+    QVERIFY2(q.lastError().text().contains("CONNECT BY"), qPrintable(q.lastError().text()));
+}
+
+void tst_Driver::injectedFailure()
+{
+    hostdb::instruments::failStatement(2);
+    QSqlQuery q(m_db);
+    QVERIFY(q.exec("SELECT 1 FROM DUAL"));
+    QVERIFY(!q.exec("SELECT 2 FROM DUAL"));
+    QVERIFY(q.lastError().text().contains("ORA-20999"));
+    QVERIFY(q.exec("SELECT 3 FROM DUAL"));
+}
+
+void tst_Driver::droppedConnection()
+{
+    QVERIFY(m_db.transaction());
+    exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( 94 , 1 )");
+    hostdb::instruments::failStatement(1, true);
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("SELECT 1 FROM DUAL"));
+    QVERIFY(q.lastError().text().contains("ORA-03113"));
+    QVERIFY(!q.exec("SELECT 1 FROM DUAL"));
+    QVERIFY(q.lastError().text().contains("ORA-03114"));
+    // The uncommitted insert died with the connection.
+    QSqlDatabase other = m_host->open("other");
+    QCOMPARE(scalar(other, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 94").toInt(), 0);
+}
+
+void tst_Driver::statementCounter()
+{
+    hostdb::instruments::resetStatementCount();
+    exec(m_db, "SELECT 1 FROM DUAL");
+    exec(m_db, "BEGIN QORTA.SET_NLS_PARAMETERS; END;");
+    QCOMPARE(hostdb::instruments::statementCount(), qint64(2));
+}
+
+void tst_Driver::databaseLink()
+{
+    const QString link = scalar(m_db, "SELECT DBLINK FROM QORTA_FIS.EMPRESA WHERE DBLINK IS NOT NULL").toString();
+    QVERIFY(!link.isEmpty());
+    const QVariant count = scalar(m_db, "SELECT COUNT(*) FROM qorta_mat.nota_entrada@" + link + " n");
+    QVERIFY2(count.isValid(), "the remote table is reachable");
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("SELECT COUNT(*) FROM qorta_mat.nota_entrada@NAO_EXISTE n"));
+    QVERIFY(q.lastError().text().contains("ORA-02019"));
+}
+
+void tst_Driver::sessionCompany()
+{
+    QVERIFY(scalar(m_db, "select QORTA.PKG_QORTA.Get_Empresa EMPRESA from dual").isNull());
+    exec(m_db, "BEGIN QORTA.PKG_QORTA.SET_EMPRESA(:empresa); END;", {{"empresa", 1.0}});
+    QCOMPARE(scalar(m_db, "select QORTA.PKG_QORTA.Get_Empresa EMPRESA from dual").toInt(), 1);
+    // Package state belongs to the session: another connection has no current company.
+    QSqlDatabase other = m_host->open("other2");
+    QVERIFY(scalar(other, "select QORTA.PKG_QORTA.Get_Empresa EMPRESA from dual").isNull());
+}
+
+QTEST_GUILESS_MAIN(tst_Driver)
+#include "tst_driver.moc"
