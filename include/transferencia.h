@@ -16,6 +16,10 @@
  * QSqlDatabase connection of the host (QSqlDatabase::database(name)), as a NUL-terminated
  * UTF-8 string. The library attaches to that very connection, so the host and the library
  * share one database session: its transaction, current company and enabled roles.
+ *
+ * A failure inside DBSync, or while executa_transferencia creates the screen or reads the
+ * server's clock, reaches the host as a C++ exception derived from std::exception (what() in
+ * UTF-8). Failures inside the library's windows are shown by the library itself.
  */
 #ifndef QORTA_TRANSFERENCIA_H
 #define QORTA_TRANSFERENCIA_H

@@ -1,0 +1,7 @@
+#include "transfer/PluginParts.h"
+
+Library::Parts pluginParts()
+{
+    Library::Parts parts;
+    return parts;
+}
