@@ -148,11 +148,16 @@ int main(int argc, char** argv)
     }
 
     const QByteArray connection(Connection);
-    dbSync(nullptr, connection.constData(), nullptr);
     const bool modal = !parser.isSet(nonModalOption);
-    executa(nullptr, modal);
-    if (!modal)
-        app.exec();
+    try {
+        dbSync(nullptr, connection.constData(), nullptr);
+        executa(nullptr, modal);
+        if (!modal)
+            app.exec();
+    } catch (const std::exception& e) {
+        // The plug-in reports failures of its entry points as exceptions; the host shows them.
+        QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), QString::fromUtf8(e.what()));
+    }
     libExit();
     plugin.unload();
     db.close();
