@@ -37,6 +37,11 @@ QString LibrarySettings::driverName()
     return value(QStringLiteral("database/driver"), QStringLiteral("QOCI"));
 }
 
+QString LibrarySettings::serverName()
+{
+    return value(QStringLiteral("database/server"));
+}
+
 QString LibrarySettings::userName()
 {
     return value(QStringLiteral("database/user"));

@@ -11,6 +11,7 @@ class LibrarySettings final
 public:
     static QString filePath();
     static QString driverName(); // "QOCI" when not set
+    static QString serverName(); // the server of a connection opened before DBSync
     static QString userName();
     static QString password();
     static QString rolePassword();

@@ -32,7 +32,7 @@ TDataModule_Library::~TDataModule_Library()
 QStringList TDataModule_Library::designTimeParams()
 {
     return {
-        QStringLiteral("SERVER NAME="),
+        QStringLiteral("SERVER NAME=") + LibrarySettings::serverName(),
         QStringLiteral("NET PROTOCOL=TNS"),
         QStringLiteral("OPEN MODE=READ/WRITE"),
         QStringLiteral("SCHEMA CACHE SIZE=8"),
