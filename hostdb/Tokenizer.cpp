@@ -1,0 +1,184 @@
+#include "hostdb/Tokenizer.h"
+
+#include "hostdb/OracleError.h"
+
+namespace hostdb {
+
+namespace {
+
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+bool isLinkPart(QChar c)
+{
+    return isNamePart(c) || c == u'.';
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+class Lexer
+{
+public:
+    explicit Lexer(QStringView text) : m_text(text), m_size(text.size()) {}
+
+    QList<Token> run()
+    {
+        QList<Token> tokens;
+        tokens.reserve(m_size / 3 + 4);
+        while (m_pos < m_size)
+            tokens.append(next(tokens));
+        return tokens;
+    }
+
+private:
+    QChar at(qsizetype i) const { return i < m_size ? m_text[i] : QChar(); }
+
+    Token make(Token::Type type, qsizetype start)
+    {
+        return Token{type, m_text.sliced(start, m_pos - start).toString()};
+    }
+
+    Token next(const QList<Token>& before)
+    {
+        const qsizetype start = m_pos;
+        const QChar c = m_text[m_pos];
+        if (c.isSpace()) {
+            while (m_pos < m_size && m_text[m_pos].isSpace())
+                ++m_pos;
+            return make(Token::Type::Space, start);
+        }
+        if (c == u'-' && at(m_pos + 1) == u'-') {
+            while (m_pos < m_size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
+                ++m_pos;
+            return make(Token::Type::Comment, start);
+        }
+        if (c == u'/' && at(m_pos + 1) == u'*') {
+            const qsizetype end = m_text.indexOf(u"*/", m_pos + 2);
+            if (end < 0)
+                throw TranslationError(QStringLiteral("unterminated comment"));
+            m_pos = end + 2;
+            return make(Token::Type::Comment, start);
+        }
+        if (c == u'\'')
+            return quoted(u'\'', Token::Type::String, QStringLiteral("unterminated literal"));
+        if ((c == u'n' || c == u'N') && at(m_pos + 1) == u'\'') {
+            ++m_pos; // national character literal: SQLite knows only one kind of text
+            return quoted(u'\'', Token::Type::String, QStringLiteral("unterminated literal"));
+        }
+        if (c == u'"')
+            return quoted(u'"', Token::Type::QuotedName, QStringLiteral("unterminated quoted identifier"));
+        if (isNameStart(c)) {
+            while (m_pos < m_size && isNamePart(m_text[m_pos]))
+                ++m_pos;
+            return Token{Token::Type::Word, m_text.sliced(start, m_pos - start).toString().toUpper()};
+        }
+        if (isDigit(c) || (c == u'.' && isDigit(at(m_pos + 1)) && !followsName(before)))
+            return number();
+        if (c == u':' && isNamePart(at(m_pos + 1))) {
+            ++m_pos;
+            while (m_pos < m_size && isNamePart(m_text[m_pos]))
+                ++m_pos;
+            return Token{Token::Type::Parameter, m_text.sliced(start, m_pos - start).toString().toUpper()};
+        }
+        if (c == u'@' && isLinkPart(at(m_pos + 1))) {
+            ++m_pos;
+            while (m_pos < m_size && isLinkPart(m_text[m_pos]))
+                ++m_pos;
+            return Token{Token::Type::Link, m_text.sliced(start + 1, m_pos - start - 1).toString().toUpper()};
+        }
+        if (c == u'(') {
+            qsizetype i = m_pos + 1;
+            while (i < m_size && m_text[i].isSpace())
+                ++i;
+            if (at(i) == u'+') {
+                ++i;
+                while (i < m_size && m_text[i].isSpace())
+                    ++i;
+                if (at(i) == u')') {
+                    m_pos = i + 1;
+                    return Token{Token::Type::OuterJoin, QStringLiteral("(+)")};
+                }
+            }
+        }
+        static const char* const pairs[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
+        for (const char* p : pairs) {
+            if (c == QLatin1Char(p[0]) && at(m_pos + 1) == QLatin1Char(p[1])) {
+                m_pos += 2;
+                return make(Token::Type::Symbol, start);
+            }
+        }
+        ++m_pos;
+        return make(Token::Type::Symbol, start);
+    }
+
+    static bool followsName(const QList<Token>& before)
+    {
+        if (before.isEmpty())
+            return false;
+        const Token::Type t = before.last().type;
+        return t == Token::Type::Word || t == Token::Type::QuotedName;
+    }
+
+    Token quoted(QChar quote, Token::Type type, const QString& unterminated)
+    {
+        const qsizetype start = m_pos;
+        ++m_pos;
+        for (;;) {
+            const qsizetype end = m_text.indexOf(quote, m_pos);
+            if (end < 0)
+                throw TranslationError(unterminated);
+            if (at(end + 1) == quote) {
+                m_pos = end + 2;
+                continue;
+            }
+            m_pos = end + 1;
+            return make(type, start);
+        }
+    }
+
+    Token number()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_size && isDigit(m_text[m_pos]))
+            ++m_pos;
+        if (at(m_pos) == u'.' && at(m_pos + 1) != u'.') {
+            ++m_pos;
+            while (m_pos < m_size && isDigit(m_text[m_pos]))
+                ++m_pos;
+        }
+        if ((at(m_pos) == u'e' || at(m_pos) == u'E')) {
+            qsizetype i = m_pos + 1;
+            if (at(i) == u'+' || at(i) == u'-')
+                ++i;
+            if (isDigit(at(i))) {
+                m_pos = i;
+                while (m_pos < m_size && isDigit(m_text[m_pos]))
+                    ++m_pos;
+            }
+        }
+        return make(Token::Type::Number, start);
+    }
+
+    QStringView m_text;
+    qsizetype m_size;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+QList<Token> Tokenizer::tokenize(QStringView text)
+{
+    return Lexer(text).run();
+}
+
+} // namespace hostdb

@@ -1,0 +1,783 @@
+#include "hostdb/Translator.h"
+
+#include "hostdb/OracleError.h"
+#include "hostdb/OuterJoin.h"
+#include "hostdb/RoutineCatalog.h"
+#include "hostdb/SqlNode.h"
+#include "hostdb/Tokenizer.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace hostdb {
+
+namespace {
+
+using List = SqlNode::List;
+using Type = Token::Type;
+constexpr size_t npos = size_t(-1);
+
+bool isName(const SqlNode& n)
+{
+    return n.isType(Type::Word) || n.isType(Type::QuotedName);
+}
+
+// Words that never start an operand of ||.
+bool isReserved(const QString& word)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("SELECT"),  QStringLiteral("FROM"),    QStringLiteral("WHERE"),    QStringLiteral("AND"),
+        QStringLiteral("OR"),      QStringLiteral("NOT"),     QStringLiteral("AS"),       QStringLiteral("IN"),
+        QStringLiteral("IS"),      QStringLiteral("LIKE"),    QStringLiteral("BETWEEN"),  QStringLiteral("THEN"),
+        QStringLiteral("WHEN"),    QStringLiteral("ELSE"),    QStringLiteral("END"),      QStringLiteral("ON"),
+        QStringLiteral("BY"),      QStringLiteral("ORDER"),   QStringLiteral("GROUP"),    QStringLiteral("HAVING"),
+        QStringLiteral("UNION"),   QStringLiteral("ALL"),     QStringLiteral("DISTINCT"), QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),  QStringLiteral("SET"),     QStringLiteral("EXISTS"),   QStringLiteral("ESCAPE"),
+        QStringLiteral("ASC"),     QStringLiteral("DESC"),    QStringLiteral("JOIN"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),   QStringLiteral("INNER"),   QStringLiteral("OUTER"),    QStringLiteral("CROSS"),
+        QStringLiteral("FULL"),    QStringLiteral("USING"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
+        QStringLiteral("INSERT"),  QStringLiteral("WITH"),    QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
+        QStringLiteral("MINUS"),   QStringLiteral("COLLATE"), QStringLiteral("GLOB"),     QStringLiteral("REGEXP"),
+        QStringLiteral("LIMIT"),   QStringLiteral("OFFSET"),  QStringLiteral("ISNULL"),   QStringLiteral("NOTNULL"),
+        QStringLiteral("NULLS"),   QStringLiteral("CASE"),    QStringLiteral("ANY"),      QStringLiteral("SOME"),
+    };
+    return words.contains(word);
+}
+
+int argumentCount(const SqlNode& parens)
+{
+    bool any = false;
+    int commas = 0;
+    for (const SqlNode& n : parens.children) {
+        if (n.isSymbol(QLatin1StringView(",")))
+            ++commas;
+        else if (!n.isTrivia())
+            any = true;
+    }
+    return any || commas > 0 ? commas + 1 : 0;
+}
+
+size_t nextSignificant(const List& nodes, size_t i)
+{
+    while (i < nodes.size() && nodes[i].isTrivia())
+        ++i;
+    return i;
+}
+
+struct Context
+{
+    const RoutineCatalog& catalog;
+    QStringList& links;
+    bool ddl = false; // CREATE/ALTER/DROP: a dotted name before "(" is a table, never a routine
+};
+
+// Names, pseudo-columns, sequences, routines, links, MINUS and '' on every level.
+void rewriteNames(List& nodes, Context& ctx)
+{
+    size_t previous = npos; // last significant node of this level
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        SqlNode& n = nodes[i];
+        if (n.isTrivia())
+            continue;
+        if (n.kind != SqlNode::Kind::Leaf) {
+            rewriteNames(n.children, ctx);
+            previous = i;
+            continue;
+        }
+        if (n.token.type == Type::String && n.token.text == QLatin1StringView("''")) {
+            n.token = Token{Type::Word, QStringLiteral("NULL")}; // Oracle: empty text is NULL
+            previous = i;
+            continue;
+        }
+        if (n.token.type == Type::Link)
+            throw TranslationError(QStringLiteral("database link @%1 without a table").arg(n.token.text));
+        if (!isName(n)) {
+            previous = i;
+            continue;
+        }
+        // The dotted path that starts here: parts at i, i+2, i+4, ... joined by '.' without blanks.
+        size_t end = i + 1;
+        bool allWords = n.isType(Type::Word);
+        while (end + 1 < nodes.size() && nodes[end].isSymbol(QLatin1StringView(".")) && isName(nodes[end + 1])) {
+            allWords = allWords && nodes[end + 1].isType(Type::Word);
+            end += 2;
+        }
+        const size_t partCount = (end - i + 1) / 2;
+        QStringList parts;
+        for (size_t p = i; p < end; p += 2)
+            parts.append(nodes[p].token.text);
+        const QString dotted = parts.join(u'.');
+        const size_t after = nextSignificant(nodes, end);
+        const bool callFollows = after < nodes.size() && nodes[after].kind == SqlNode::Kind::Parens;
+        const bool objectName = ctx.ddl || (previous != npos && nodes[previous].isWord(QLatin1StringView("INTO")));
+
+        if (end < nodes.size() && nodes[end].isType(Type::Link)) {
+            const QString link = nodes[end].token.text;
+            if (partCount != 2 || !allWords)
+                throw TranslationError(QStringLiteral("database link @%1 on %2 (write schema.table@link)").arg(link, dotted));
+            nodes[i].token.text = Translator::linkSchemaAlias(link, parts.first());
+            nodes.erase(nodes.begin() + qsizetype(end));
+            if (!ctx.links.contains(link))
+                ctx.links.append(link);
+            previous = end - 1;
+            i = end - 1;
+            continue;
+        }
+        if (allWords && partCount >= 2 && partCount <= 3 &&
+            (parts.last() == QLatin1StringView("NEXTVAL") || parts.last() == QLatin1StringView("CURRVAL"))) {
+            const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
+            const QString function = parts.last() == QLatin1StringView("NEXTVAL") ? QStringLiteral("ORA_NEXTVAL")
+                                                                                  : QStringLiteral("ORA_CURRVAL");
+            nodes[i] = SqlNode::leaf(Type::Expression, QStringLiteral("%1('%2')").arg(function, sequence));
+            nodes.erase(nodes.begin() + qsizetype(i + 1), nodes.begin() + qsizetype(end));
+            previous = i;
+            continue;
+        }
+        if (allWords && partCount >= 2 && partCount <= 3 && !objectName) {
+            if (const RoutineCatalog::Entry* entry = ctx.catalog.find(dotted)) {
+                if (entry->kind != RoutineCatalog::Kind::Function)
+                    throw TranslationError(QStringLiteral("procedure %1 used in an expression").arg(entry->name));
+                const int args = callFollows ? argumentCount(nodes[after]) : 0;
+                if (args < entry->minArgs || args > entry->maxArgs)
+                    throw TranslationError(
+                        QStringLiteral("wrong number of arguments (%1) in call to %2").arg(args).arg(entry->name));
+                const QString name = Translator::sqliteFunctionName(entry->name);
+                nodes[i] = callFollows ? SqlNode::leaf(Type::Word, name)
+                                       : SqlNode::leaf(Type::Expression, name + QLatin1StringView("()"));
+                nodes.erase(nodes.begin() + qsizetype(i + 1), nodes.begin() + qsizetype(end));
+                previous = i;
+                continue;
+            }
+            if (callFollows)
+                throw TranslationError(QStringLiteral("unknown routine %1").arg(dotted));
+        }
+        if (partCount == 1 && allWords) {
+            const QString& w = n.token.text;
+            const bool bare = !callFollows && !(end < nodes.size() && nodes[end].isSymbol(QLatin1StringView(".")));
+            if (bare && w == QLatin1StringView("SYSDATE"))
+                n = SqlNode::leaf(Type::Expression, QStringLiteral("ORA_SYSDATE()"));
+            else if (bare && w == QLatin1StringView("USER"))
+                n = SqlNode::leaf(Type::Expression, QStringLiteral("ORA_USER()"));
+            else if (w == QLatin1StringView("MINUS"))
+                n.token.text = QStringLiteral("EXCEPT");
+        }
+        previous = end - 1;
+        i = end - 1;
+    }
+}
+
+// The || operator as ORA_CONCAT(...) on one level. Operands are parsed with Oracle's
+// precedence: * and / bind tighter; || , + and - share one level, left to right.
+class ConcatLevel
+{
+public:
+    explicit ConcatLevel(List& nodes) : m_nodes(nodes)
+    {
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (!nodes[i].isTrivia())
+                m_sig.push_back(i);
+        }
+    }
+
+    void run()
+    {
+        bool any = false;
+        for (size_t i : m_sig) {
+            if (m_nodes[i].isSymbol(QLatin1StringView("||")))
+                any = true;
+        }
+        if (!any)
+            return;
+        List out;
+        out.reserve(m_nodes.size());
+        size_t copied = 0;
+        size_t k = 0;
+        while (k < m_sig.size()) {
+            const size_t e = term(k);
+            if (e == npos) {
+                if (isConcat(k))
+                    throw TranslationError(QStringLiteral("operator || without a left operand"));
+                ++k;
+                continue;
+            }
+            std::vector<std::pair<size_t, size_t>> terms{{k, e}};
+            std::vector<size_t> ops;
+            bool concat = false;
+            size_t pos = e;
+            while (pos < m_sig.size() && (isConcat(pos) || isAdditive(pos))) {
+                const size_t next = term(pos + 1);
+                if (next == npos) {
+                    if (isConcat(pos))
+                        throw TranslationError(QStringLiteral("operator || without a right operand"));
+                    break;
+                }
+                concat = concat || isConcat(pos);
+                ops.push_back(pos);
+                terms.emplace_back(pos + 1, next);
+                pos = next;
+            }
+            if (concat) {
+                const size_t first = m_sig[k];
+                const size_t last = m_sig[pos - 1];
+                out.insert(out.end(), m_nodes.begin() + qsizetype(copied), m_nodes.begin() + qsizetype(first));
+                List replacement = build(terms, ops);
+                out.insert(out.end(), replacement.begin(), replacement.end());
+                copied = last + 1;
+            }
+            k = pos;
+        }
+        out.insert(out.end(), m_nodes.begin() + qsizetype(copied), m_nodes.end());
+        m_nodes = std::move(out);
+    }
+
+private:
+    const SqlNode& sig(size_t k) const { return m_nodes[m_sig[k]]; }
+    bool isConcat(size_t k) const { return sig(k).isSymbol(QLatin1StringView("||")); }
+    bool isAdditive(size_t k) const
+    {
+        return sig(k).isSymbol(QLatin1StringView("+")) || sig(k).isSymbol(QLatin1StringView("-"));
+    }
+
+    size_t primary(size_t k) const
+    {
+        if (k >= m_sig.size())
+            return npos;
+        const SqlNode& n = sig(k);
+        if (n.kind != SqlNode::Kind::Leaf)
+            return k + 1;
+        switch (n.token.type) {
+        case Type::String:
+        case Type::Number:
+        case Type::Parameter:
+        case Type::Expression:
+            return k + 1;
+        case Type::Word:
+            if (isReserved(n.token.text))
+                return npos;
+            [[fallthrough]];
+        case Type::QuotedName: {
+            size_t j = k + 1;
+            while (j + 1 < m_sig.size() && sig(j).isSymbol(QLatin1StringView(".")) &&
+                   (isName(sig(j + 1)) || sig(j + 1).isSymbol(QLatin1StringView("*"))))
+                j += 2;
+            if (j < m_sig.size() && sig(j).kind == SqlNode::Kind::Parens)
+                ++j;
+            return j;
+        }
+        default:
+            return npos;
+        }
+    }
+
+    size_t factor(size_t k) const
+    {
+        while (k < m_sig.size() && isAdditive(k))
+            ++k;
+        return primary(k);
+    }
+
+    size_t term(size_t k) const
+    {
+        size_t e = factor(k);
+        while (e != npos && e < m_sig.size() &&
+               (sig(e).isSymbol(QLatin1StringView("*")) || sig(e).isSymbol(QLatin1StringView("/")))) {
+            const size_t next = factor(e + 1);
+            if (next == npos)
+                break;
+            e = next;
+        }
+        return e;
+    }
+
+    // The nodes of one operand, with any comment written around the operator before it.
+    List operand(const std::pair<size_t, size_t>& t, size_t gapBegin) const
+    {
+        List out;
+        for (size_t i = gapBegin; i < m_sig[t.first]; ++i) {
+            if (m_nodes[i].isType(Type::Comment)) {
+                out.push_back(m_nodes[i]);
+                out.push_back(SqlNode::space());
+            }
+        }
+        out.insert(out.end(), m_nodes.begin() + qsizetype(m_sig[t.first]),
+                   m_nodes.begin() + qsizetype(m_sig[t.second - 1] + 1));
+        return out;
+    }
+
+    List build(const std::vector<std::pair<size_t, size_t>>& terms, const std::vector<size_t>& ops) const
+    {
+        List result = operand(terms[0], m_sig[terms[0].first]);
+        bool isCall = false;
+        for (size_t o = 0; o < ops.size(); ++o) {
+            const std::pair<size_t, size_t>& t = terms[o + 1];
+            const List next = operand(t, m_sig[terms[o].second - 1] + 1);
+            if (isConcat(ops[o])) {
+                if (!isCall) {
+                    List call;
+                    call.push_back(SqlNode::leaf(Type::Word, QStringLiteral("ORA_CONCAT")));
+                    call.push_back(SqlNode::parens(std::move(result)));
+                    result = std::move(call);
+                    isCall = true;
+                }
+                List& args = result.back().children;
+                args.push_back(SqlNode::leaf(Type::Symbol, QStringLiteral(",")));
+                args.push_back(SqlNode::space());
+                args.insert(args.end(), next.begin(), next.end());
+            } else {
+                result.push_back(SqlNode::space());
+                result.push_back(sig(ops[o]));
+                result.push_back(SqlNode::space());
+                result.insert(result.end(), next.begin(), next.end());
+                isCall = false;
+            }
+        }
+        return result;
+    }
+
+    List& m_nodes;
+    std::vector<size_t> m_sig;
+};
+
+void rewriteStructure(List& nodes)
+{
+    for (SqlNode& n : nodes) {
+        if (n.kind != SqlNode::Kind::Leaf)
+            rewriteStructure(n.children);
+    }
+    OuterJoin::rewriteLevel(nodes);
+    ConcatLevel(nodes).run();
+}
+
+qsizetype skipTrivia(const QList<Token>& tokens, qsizetype i, qsizetype end)
+{
+    while (i < end && tokens.at(i).isTrivia())
+        ++i;
+    return i;
+}
+
+void checkSupported(const QList<Token>& tokens, qsizetype begin, qsizetype end)
+{
+    for (qsizetype i = begin; i < end; ++i) {
+        const Token& t = tokens.at(i);
+        if (t.type != Type::Word)
+            continue;
+        const qsizetype n = skipTrivia(tokens, i + 1, end);
+        const bool hasNext = n < end;
+        if (t.text == QLatin1StringView("CONNECT") && hasNext && tokens.at(n).isWord(QLatin1StringView("BY")))
+            throw TranslationError(QStringLiteral("CONNECT BY"));
+        if (t.text == QLatin1StringView("START") && hasNext && tokens.at(n).isWord(QLatin1StringView("WITH")))
+            throw TranslationError(QStringLiteral("START WITH"));
+        if (t.text == QLatin1StringView("FOR") && hasNext && tokens.at(n).isWord(QLatin1StringView("UPDATE")))
+            throw TranslationError(QStringLiteral("FOR UPDATE"));
+        if (t.text == QLatin1StringView("PRIOR") || t.text == QLatin1StringView("ROWNUM") ||
+            t.text == QLatin1StringView("MERGE"))
+            throw TranslationError(t.text);
+    }
+}
+
+// One plain statement (query or DML) of tokens [begin, end) in SQLite text.
+QString translateStatement(const QList<Token>& tokens, qsizetype begin, qsizetype end, Context& ctx)
+{
+    checkSupported(tokens, begin, end);
+    List nodes = SqlNode::build(tokens, begin, end);
+    rewriteNames(nodes, ctx);
+    // Oracle's DELETE table WHERE ... has no FROM.
+    const size_t first = nextSignificant(nodes, 0);
+    if (first < nodes.size() && nodes[first].isWord(QLatin1StringView("DELETE"))) {
+        const size_t target = nextSignificant(nodes, first + 1);
+        if (target < nodes.size() && !nodes[target].isWord(QLatin1StringView("FROM"))) {
+            nodes.insert(nodes.begin() + qsizetype(target),
+                         {SqlNode::leaf(Type::Word, QStringLiteral("FROM")), SqlNode::space()});
+        }
+    }
+    rewriteStructure(nodes);
+    return SqlNode::render(nodes).trimmed();
+}
+
+Token word(const QString& text)
+{
+    return Token{Type::Word, text};
+}
+
+// An anonymous block: BEGIN <steps> END; with the steps the embedded server can run.
+class BlockParser
+{
+public:
+    BlockParser(const QList<Token>& tokens, Context& ctx) : m_tokens(tokens), m_ctx(ctx) {}
+
+    QList<BlockStep> parse(qsizetype begin)
+    {
+        m_pos = skip(begin);
+        if (at(m_pos).isWord(QLatin1StringView("DECLARE")))
+            throw TranslationError(QStringLiteral("DECLARE section in a block"));
+        m_pos = skip(m_pos + 1); // BEGIN, checked by the caller
+        QList<BlockStep> steps = parseSteps(false);
+        if (steps.isEmpty())
+            throw TranslationError(QStringLiteral("empty block"));
+        m_pos = skip(m_pos);
+        if (at(m_pos).isSymbol(QLatin1StringView(";")))
+            m_pos = skip(m_pos + 1);
+        if (at(m_pos).isSymbol(QLatin1StringView("/")))
+            m_pos = skip(m_pos + 1);
+        if (m_pos < m_tokens.size())
+            throw TranslationError(QStringLiteral("text after END of a block"));
+        return steps;
+    }
+
+private:
+    const Token& at(qsizetype i) const
+    {
+        static const Token none;
+        return i < m_tokens.size() ? m_tokens.at(i) : none;
+    }
+    qsizetype skip(qsizetype i) const { return skipTrivia(m_tokens, i, m_tokens.size()); }
+
+    void expectSemicolon(const QString& after)
+    {
+        m_pos = skip(m_pos);
+        if (!at(m_pos).isSymbol(QLatin1StringView(";")))
+            throw TranslationError(QStringLiteral("missing ; after %1 in a block").arg(after));
+        ++m_pos;
+    }
+
+    // Position of the ';' that ends the statement starting at `from` (outside parentheses).
+    qsizetype statementEnd(qsizetype from) const
+    {
+        int depth = 0;
+        for (qsizetype i = from; i < m_tokens.size(); ++i) {
+            const Token& t = m_tokens.at(i);
+            if (t.isSymbol(QLatin1StringView("(")))
+                ++depth;
+            else if (t.isSymbol(QLatin1StringView(")")))
+                --depth;
+            else if (depth == 0 && t.isSymbol(QLatin1StringView(";")))
+                return i;
+        }
+        throw TranslationError(QStringLiteral("missing ; in a block"));
+    }
+
+    QList<BlockStep> parseSteps(bool insideIf)
+    {
+        QList<BlockStep> steps;
+        for (;;) {
+            m_pos = skip(m_pos);
+            if (m_pos >= m_tokens.size())
+                throw TranslationError(insideIf ? QStringLiteral("IF without END IF") : QStringLiteral("block without END"));
+            const Token& t = at(m_pos);
+            if (t.isWord(QLatin1StringView("END"))) {
+                m_pos = skip(m_pos + 1);
+                if (insideIf) {
+                    if (!at(m_pos).isWord(QLatin1StringView("IF")))
+                        throw TranslationError(QStringLiteral("IF without END IF"));
+                    ++m_pos;
+                    expectSemicolon(QStringLiteral("END IF"));
+                }
+                return steps;
+            }
+            steps.append(parseStep());
+        }
+    }
+
+    BlockStep parseStep()
+    {
+        const Token& t = at(m_pos);
+        BlockStep step;
+        if (t.type == Type::Word) {
+            const QString& w = t.text;
+            if (w == QLatin1StringView("COMMIT") || w == QLatin1StringView("ROLLBACK")) {
+                step.kind = w == QLatin1StringView("COMMIT") ? BlockStep::Kind::Commit : BlockStep::Kind::Rollback;
+                m_pos = skip(m_pos + 1);
+                if (at(m_pos).isWord(QLatin1StringView("WORK")))
+                    ++m_pos;
+                expectSemicolon(w);
+                return step;
+            }
+            if (w == QLatin1StringView("NULL")) {
+                ++m_pos;
+                expectSemicolon(w);
+                step.kind = BlockStep::Kind::Null;
+                return step;
+            }
+            if (w == QLatin1StringView("IF"))
+                return parseIf();
+            if (w == QLatin1StringView("INSERT") || w == QLatin1StringView("UPDATE") || w == QLatin1StringView("DELETE")) {
+                const qsizetype end = statementEnd(m_pos);
+                step.kind = BlockStep::Kind::Sql;
+                step.sql = translateStatement(m_tokens, m_pos, end, m_ctx);
+                m_pos = end + 1;
+                return step;
+            }
+            if (w == QLatin1StringView("SELECT"))
+                throw TranslationError(QStringLiteral("SELECT INTO in a block"));
+            if (w == QLatin1StringView("BEGIN") || w == QLatin1StringView("DECLARE"))
+                throw TranslationError(QStringLiteral("nested block"));
+            if (w == QLatin1StringView("EXCEPTION"))
+                throw TranslationError(QStringLiteral("EXCEPTION handler in a block"));
+            if (w == QLatin1StringView("LOOP") || w == QLatin1StringView("FOR") || w == QLatin1StringView("WHILE"))
+                throw TranslationError(QStringLiteral("%1 loop in a block").arg(w));
+            if (w == QLatin1StringView("ELSE") || w == QLatin1StringView("ELSIF"))
+                throw TranslationError(QStringLiteral("%1 in an IF of a block").arg(w));
+            static const char* const statements[] = {"RAISE", "RETURN", "EXIT",  "GOTO",   "OPEN",   "FETCH",
+                                                     "CLOSE", "EXECUTE", "CASE", "MERGE",  "SAVEPOINT", "LOCK",
+                                                     "PIPE",  "CONTINUE"};
+            for (const char* s : statements) {
+                if (w == QLatin1StringView(s))
+                    throw TranslationError(QStringLiteral("%1 in a block").arg(w));
+            }
+            return parseCall();
+        }
+        throw TranslationError(QStringLiteral("unexpected %1 in a block").arg(t.type == Type::Symbol ? t.text : QStringLiteral("text")));
+    }
+
+    BlockStep parseIf()
+    {
+        m_pos = skip(m_pos + 1);
+        auto expect = [this](bool ok) {
+            if (!ok)
+                throw TranslationError(QStringLiteral("IF condition other than SQL%ROWCOUNT = 0 or SQL%NOTFOUND"));
+            m_pos = skip(m_pos + 1);
+        };
+        expect(at(m_pos).isWord(QLatin1StringView("SQL")));
+        expect(at(m_pos).isSymbol(QLatin1StringView("%")));
+        if (at(m_pos).isWord(QLatin1StringView("ROWCOUNT"))) {
+            expect(true);
+            expect(at(m_pos).isSymbol(QLatin1StringView("=")));
+            expect(at(m_pos).type == Type::Number && at(m_pos).text == QLatin1StringView("0"));
+        } else {
+            expect(at(m_pos).isWord(QLatin1StringView("NOTFOUND")));
+        }
+        if (!at(m_pos).isWord(QLatin1StringView("THEN")))
+            throw TranslationError(QStringLiteral("IF without THEN"));
+        ++m_pos;
+        BlockStep step;
+        step.kind = BlockStep::Kind::IfNoRows;
+        step.body = parseSteps(true);
+        return step;
+    }
+
+    BlockStep parseCall()
+    {
+        QStringList parts{at(m_pos).text};
+        ++m_pos;
+        while (at(m_pos).isSymbol(QLatin1StringView(".")) && at(m_pos + 1).type == Type::Word) {
+            parts.append(at(m_pos + 1).text);
+            m_pos += 2;
+        }
+        const QString name = parts.join(u'.');
+        m_pos = skip(m_pos);
+        if (at(m_pos).isSymbol(QLatin1StringView(":=")))
+            throw TranslationError(QStringLiteral("assignment to %1 in a block").arg(name));
+        QList<std::pair<qsizetype, qsizetype>> args;
+        if (at(m_pos).isSymbol(QLatin1StringView("("))) {
+            int depth = 0;
+            qsizetype argBegin = m_pos + 1;
+            qsizetype i = m_pos;
+            for (;; ++i) {
+                if (i >= m_tokens.size())
+                    throw TranslationError(QStringLiteral("unbalanced parentheses"));
+                const Token& t = m_tokens.at(i);
+                if (t.isSymbol(QLatin1StringView("(")))
+                    ++depth;
+                else if (t.isSymbol(QLatin1StringView(")")) && --depth == 0)
+                    break;
+                else if (depth == 1 && t.isSymbol(QLatin1StringView(","))) {
+                    args.append({argBegin, i});
+                    argBegin = i + 1;
+                } else if (depth == 1 && t.isSymbol(QLatin1StringView("=>")))
+                    throw TranslationError(QStringLiteral("named argument in call to %1").arg(name));
+            }
+            if (!args.isEmpty() || skip(argBegin) < i)
+                args.append({argBegin, i});
+            m_pos = i + 1;
+        }
+        expectSemicolon(name);
+        const RoutineCatalog::Entry* entry = m_ctx.catalog.find(name);
+        if (!entry)
+            throw TranslationError(QStringLiteral("unknown routine %1").arg(name));
+        if (entry->kind != RoutineCatalog::Kind::Procedure)
+            throw TranslationError(QStringLiteral("function %1 called as a procedure").arg(entry->name));
+        if (args.size() < entry->minArgs || args.size() > entry->maxArgs)
+            throw TranslationError(
+                QStringLiteral("wrong number of arguments (%1) in call to %2").arg(args.size()).arg(entry->name));
+        BlockStep step;
+        step.kind = BlockStep::Kind::Call;
+        step.routine = entry->name;
+        if (!args.isEmpty()) {
+            // The arguments are evaluated as the columns of one SELECT.
+            QList<Token> select{word(QStringLiteral("SELECT")), Token{Type::Space, QStringLiteral(" ")}};
+            for (qsizetype a = 0; a < args.size(); ++a) {
+                qsizetype b = skip(args[a].first);
+                qsizetype e = args[a].second;
+                while (e > b && m_tokens.at(e - 1).isTrivia())
+                    --e;
+                if (b >= e)
+                    throw TranslationError(QStringLiteral("empty argument in call to %1").arg(name));
+                if (a > 0) {
+                    select.append(Token{Type::Symbol, QStringLiteral(",")});
+                    select.append(Token{Type::Space, QStringLiteral(" ")});
+                }
+                select.append(m_tokens.mid(b, e - b));
+            }
+            step.argsSql = translateStatement(select, 0, select.size(), m_ctx);
+        }
+        return step;
+    }
+
+    const QList<Token>& m_tokens;
+    Context& m_ctx;
+    qsizetype m_pos = 0;
+};
+
+// Blanks and comments at the start of raw text.
+qsizetype skipRawTrivia(const QString& s, qsizetype i)
+{
+    for (;;) {
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+        if (s.mid(i, 2) == QLatin1StringView("--")) {
+            while (i < s.size() && s.at(i) != u'\n')
+                ++i;
+        } else if (s.mid(i, 2) == QLatin1StringView("/*")) {
+            const qsizetype e = s.indexOf(QLatin1StringView("*/"), i + 2);
+            if (e < 0)
+                return s.size();
+            i = e + 2;
+        } else {
+            return i;
+        }
+    }
+}
+
+QString rawWord(const QString& s, qsizetype& i)
+{
+    const qsizetype b = i;
+    while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'$' || s.at(i) == u'#'))
+        ++i;
+    return s.mid(b, i - b);
+}
+
+// SET ROLE role [IDENTIFIED BY password]: read from the raw text, because a password need not
+// be a valid token; no error text ever quotes it.
+void parseSetRole(const QString& s, qsizetype i, Translation& t)
+{
+    const TranslationError syntax(QStringLiteral("SET ROLE syntax (SET ROLE role IDENTIFIED BY password)"));
+    i = skipRawTrivia(s, i + 3);
+    const QString role = rawWord(s, i);
+    if (role.toUpper() != QLatin1StringView("ROLE"))
+        throw TranslationError(QStringLiteral("SET %1").arg(role.toUpper()));
+    i = skipRawTrivia(s, i);
+    t.role = rawWord(s, i).toUpper();
+    if (t.role.isEmpty())
+        throw syntax;
+    i = skipRawTrivia(s, i);
+    QString rest = s.mid(i).trimmed();
+    while (rest.endsWith(u';') || rest.endsWith(u'/'))
+        rest = rest.chopped(1).trimmed();
+    t.kind = Translation::Kind::SetRole;
+    if (rest.isEmpty())
+        return;
+    qsizetype j = 0;
+    if (rawWord(rest, j).toUpper() != QLatin1StringView("IDENTIFIED"))
+        throw syntax;
+    j = skipRawTrivia(rest, j);
+    if (rawWord(rest, j).toUpper() != QLatin1StringView("BY"))
+        throw syntax;
+    QString password = rest.mid(j).trimmed();
+    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
+        password = password.mid(1, password.size() - 2);
+    if (password.isEmpty() || std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+        throw syntax;
+    t.rolePassword = password;
+}
+
+} // namespace
+
+Translator::Translator(const RoutineCatalog& catalog) : m_catalog(catalog) {}
+
+Translation Translator::translate(const QString& oracleSql) const
+{
+    Translation t;
+    {
+        qsizetype i = skipRawTrivia(oracleSql, 0);
+        qsizetype j = i;
+        if (rawWord(oracleSql, j).toUpper() == QLatin1StringView("SET")) {
+            parseSetRole(oracleSql, i, t);
+            return t;
+        }
+    }
+    const QList<Token> tokens = Tokenizer::tokenize(oracleSql);
+    for (const Token& tok : tokens) {
+        if (tok.type == Type::Parameter) {
+            const QString name = tok.text.mid(1);
+            if (!t.parameters.contains(name))
+                t.parameters.append(name);
+        }
+    }
+    Context ctx{m_catalog, t.links, false};
+    const qsizetype first = skipTrivia(tokens, 0, tokens.size());
+    if (first >= tokens.size())
+        throw TranslationError(QStringLiteral("empty statement"));
+    const Token& head = tokens.at(first);
+    const QString keyword = head.type == Type::Word ? head.text : QString();
+
+    if (keyword == QLatin1StringView("BEGIN") || keyword == QLatin1StringView("DECLARE")) {
+        t.kind = Translation::Kind::Block;
+        t.steps = BlockParser(tokens, ctx).parse(first);
+        return t;
+    }
+    if (keyword == QLatin1StringView("COMMIT") || keyword == QLatin1StringView("ROLLBACK")) {
+        t.kind = keyword == QLatin1StringView("COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
+        qsizetype i = skipTrivia(tokens, first + 1, tokens.size());
+        if (i < tokens.size() && tokens.at(i).isWord(QLatin1StringView("WORK")))
+            i = skipTrivia(tokens, i + 1, tokens.size());
+        if (i < tokens.size() && tokens.at(i).isSymbol(QLatin1StringView(";")))
+            i = skipTrivia(tokens, i + 1, tokens.size());
+        if (i < tokens.size())
+            throw TranslationError(QStringLiteral("%1 with options").arg(keyword));
+        return t;
+    }
+    if (keyword == QLatin1StringView("SELECT") || keyword == QLatin1StringView("WITH") ||
+        head.isSymbol(QLatin1StringView("("))) {
+        t.kind = Translation::Kind::Query;
+    } else if (keyword == QLatin1StringView("INSERT") || keyword == QLatin1StringView("UPDATE") ||
+               keyword == QLatin1StringView("DELETE")) {
+        t.kind = Translation::Kind::Dml;
+    } else if (keyword == QLatin1StringView("CREATE") || keyword == QLatin1StringView("ALTER") ||
+               keyword == QLatin1StringView("DROP")) {
+        t.kind = Translation::Kind::Dml;
+        ctx.ddl = true;
+    } else {
+        throw TranslationError(keyword.isEmpty() ? QStringLiteral("statement that does not start with a keyword")
+                                                 : QStringLiteral("%1 statement").arg(keyword));
+    }
+    // One statement only; a final ';' is dropped.
+    qsizetype end = tokens.size();
+    while (end > first && tokens.at(end - 1).isTrivia())
+        --end;
+    if (tokens.at(end - 1).isSymbol(QLatin1StringView(";")))
+        --end;
+    for (qsizetype i = first; i < end; ++i) {
+        if (tokens.at(i).isSymbol(QLatin1StringView(";")))
+            throw TranslationError(QStringLiteral("more than one statement"));
+    }
+    t.sql = translateStatement(tokens, 0, end, ctx);
+    return t;
+}
+
+QString Translator::linkSchemaAlias(const QString& link, const QString& schema)
+{
+    QString alias = QStringLiteral("LNK_%1_%2").arg(link, schema).toUpper();
+    for (QChar& c : alias) {
+        if (!c.isLetterOrNumber() && c != u'_')
+            c = u'_';
+    }
+    return alias;
+}
+
+QString Translator::sqliteFunctionName(const QString& routine)
+{
+    return routine.toUpper().replace(u'.', QLatin1StringView("__"));
+}
+
+} // namespace hostdb
