@@ -16,6 +16,9 @@ class Query;
 // The model follows the query: reset on open/close/statement change, rows inserted/removed on
 // insert/cancel/delete, dataChanged on assignments and post.
 //
+// A failure while fetching is not thrown from fetchMore() (views call it from their layout
+// code): the model emits fetchFailed() and stops fetching.
+//
 // Current row: currentRow() is the query's current row (recNo - 1) and currentRowChanged()
 // tells a view to move its cursor; setCurrentRow() moves the query (it may throw: a pending
 // edit that fails to post, a throwing beforeScroll handler), so call it from guarded handlers.
@@ -51,6 +54,8 @@ public:
 
 signals:
     void currentRowChanged(int row);
+    // Reading the next batch failed (the connection dropped, ...); the model stops fetching.
+    void fetchFailed(const QString& message);
 
 private:
     void refresh();

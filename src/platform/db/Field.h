@@ -71,8 +71,11 @@ public:
     QByteArray asBytes() const;
     void setAsBytes(const QByteArray& value);
 
-    // The value formatted with displayFormat() through the installed formatter.
+    // The value formatted with displayFormat() through the installed formatter; empty for null
+    // values and for binary (Blob, Graphic) fields.
     QString displayText() const;
+    // The same for any value of this field (a grid shows rows other than the current one).
+    QString textFor(const QVariant& value) const;
 
     // Blob, Memo and Graphic fields.
     bool isBlob() const { return isBlobType(m_type); }

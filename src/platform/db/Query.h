@@ -128,7 +128,7 @@ public:
 
     // --- Cached updates -----------------------------------------------------------------------
     bool cachedUpdates() const;
-    void setCachedUpdates(bool on); // turning it off with changes pending throws
+    void setCachedUpdates(bool on); // turning it off discards pending changes
     UpdateSql* updateObject() const;
     void setUpdateObject(UpdateSql* updateObject);
     bool updatesPending() const;
