@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace report {
+
+// What a field holds, as far as printing is concerned: numbers take masks, date-times print in
+// the short date format, everything else prints as text.
+enum class FieldKind
+{
+    Text,
+    Number,
+    DateTime,
+    Other
+};
+
+// The rows a report prints, read forward one at a time. The engine keeps no row but the current
+// one, so a data source may stream any number of rows. A report may read its rows more than once
+// (preview, then print), so first() must restart from the first row.
+class DataSource
+{
+public:
+    virtual ~DataSource() = default;
+
+    // Moves to the first row; false when there is none.
+    virtual bool first() = 0;
+    // Moves to the next row; false at the end.
+    virtual bool next() = 0;
+    // The current row's value of a field (case-insensitive name); a null QVariant for null or an
+    // unknown field.
+    virtual QVariant value(const QString& field) const = 0;
+    virtual FieldKind kind(const QString& field) const = 0;
+};
+
+} // namespace report

@@ -1,0 +1,20 @@
+#include "platform/report/Image.h"
+
+#include "platform/report/RenderContext.h"
+
+namespace report {
+
+Image::Image(QString name) : Printable(std::move(name)) {}
+
+void Image::paint(RenderContext& context, QPointF bandOrigin)
+{
+    if (picture_.isNull())
+        return;
+    const QRectF box = placedBox(context.bandWidth);
+    const QRectF device((bandOrigin.x() + box.left()) * context.scaleX,
+                        (bandOrigin.y() + box.top()) * context.scaleY, box.width() * context.scaleX,
+                        box.height() * context.scaleY);
+    context.painter->drawImage(device, picture_);
+}
+
+} // namespace report

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/report/FormatSettings.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPainter>
+#include <QString>
+
+namespace report {
+
+class DataSource;
+class Report;
+
+// The state a rendering shares with the printables it draws. Positions handed to printables are
+// in report units; scaleX/scaleY turn them into device pixels.
+struct RenderContext
+{
+    QPainter* painter = nullptr; // null while the page is only measured
+    const QPaintDevice* device = nullptr;
+    qreal scaleX = 1;
+    qreal scaleY = 1;
+    qreal bandWidth = 0;
+    const Report* report = nullptr;
+    DataSource* data = nullptr;
+    bool hasRow = false;
+    int pageNumber = 0;
+    int pageCount = 0; // 0 while unknown
+    int printedRows = 0;
+    QDateTime issued;
+    FormatSettings settings;
+    QString text; // scratch buffer shared by the text printables, so rows allocate no strings
+
+    // Switch the painter's font and pen only when they change: setting them is not free on a PDF.
+    void useFont(const QFont& font)
+    {
+        if (&font != currentFont_) {
+            painter->setFont(font);
+            currentFont_ = &font;
+        }
+    }
+    void usePenColor(const QColor& color)
+    {
+        if (color != currentPenColor_ || !penSet_) {
+            painter->setPen(color);
+            currentPenColor_ = color;
+            penSet_ = true;
+        }
+    }
+    // After anything else changed the painter's state.
+    void forgetPainterState()
+    {
+        currentFont_ = nullptr;
+        penSet_ = false;
+    }
+
+private:
+    const QFont* currentFont_ = nullptr;
+    QColor currentPenColor_;
+    bool penSet_ = false;
+};
+
+} // namespace report

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/report/RenderContext.h"
+
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+namespace report {
+
+class Band;
+class Expression;
+class Report;
+
+// Lays a report out page by page and draws it; the one code path behind every output.
+class Renderer final
+{
+public:
+    // Receives the pages as they start: the painter to draw a page with, or null to only lay it out.
+    class PageSink
+    {
+    public:
+        virtual ~PageSink() = default;
+        virtual QPainter* beginPage(int pageNumber) = 0;
+    };
+
+    // The device gives the resolution and the font metrics; it need not be painted on.
+    Renderer(Report& report, const QPaintDevice* device);
+
+    // Returns the number of pages; pageCount is what page-count printables show (0: unknown).
+    int run(PageSink& sink, int pageCount);
+
+private:
+    void prepare();
+    void startPage();
+    void finishPage();
+    // Runs the band's before-print handler; false when the band is left out.
+    bool wantsToPrint(Band& band);
+    qreal measure(Band& band);
+    void draw(Band& band, qreal top, qreal height);
+    void printAtCursor(Band& band);
+
+    Report& report_;
+    RenderContext context_;
+    PageSink* sink_ = nullptr;
+    std::vector<Expression*> expressions_;
+    qreal pageBottom_ = 0;
+    qreal left_ = 0;
+    qreal top_ = 0;
+    qreal cursor_ = 0;
+    qreal bodyTop_ = 0;
+    qreal footerTop_ = 0;
+};
+
+} // namespace report

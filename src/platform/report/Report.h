@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/report/Band.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QImage>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace report {
+
+class DataSource;
+
+// A banded report: page header (every page, the first too), column header (under the page header
+// on every page), detail (once per row of the data source), summary (after the last row) and page
+// footer (at the bottom of every page, the last too). A band that does not fit above the footer
+// moves to a new page. One drawing path serves the preview, the printer, PDF files and images.
+//
+// Geometry: the page size and margins are in millimetres; every position, width and height of a
+// band or printable is in the report's unit, from the band's top-left corner, which lies on the
+// left margin. A report without rows produces no page unless printIfEmpty is set, in which case it
+// produces one page with its frame (headers, summary and footer).
+class Report final
+{
+public:
+    enum class Unit
+    {
+        Millimetre,
+        Pixel // 1/96 inch, a screen pixel at 100 % zoom
+    };
+    // Called once at the start of each rendering; clearing `print` produces nothing.
+    using BeforePrint = std::function<void(Report& report, bool& print)>;
+
+    Report();
+    ~Report();
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    const QPageSize& pageSize() const { return pageSize_; }
+    void setPageSize(const QPageSize& size) { pageSize_ = size; }
+    QPageLayout::Orientation orientation() const { return orientation_; }
+    void setOrientation(QPageLayout::Orientation orientation) { orientation_ = orientation; }
+    const QMarginsF& margins() const { return margins_; }
+    void setMargins(const QMarginsF& millimetres) { margins_ = millimetres; }
+    Unit unit() const { return unit_; }
+    void setUnit(Unit unit) { unit_ = unit; }
+    // The font of every band and printable without its own; Arial 10 pt by default.
+    const QFont& font() const { return font_; }
+    void setFont(const QFont& font) { font_ = font; }
+    const QString& title() const { return title_; }
+    void setTitle(const QString& title) { title_ = title; }
+    bool printIfEmpty() const { return printIfEmpty_; }
+    void setPrintIfEmpty(bool print) { printIfEmpty_ = print; }
+    // Not owned. No data source means no rows.
+    DataSource* dataSource() const { return dataSource_; }
+    void setDataSource(DataSource* source) { dataSource_ = source; }
+    // The date and time printed as the issue time; when invalid (the default) each rendering takes
+    // the current time.
+    const QDateTime& issueDateTime() const { return issueDateTime_; }
+    void setIssueDateTime(const QDateTime& when) { issueDateTime_ = when; }
+
+    Band& pageHeader() { return *pageHeader_; }
+    Band& columnHeader() { return *columnHeader_; }
+    Band& detail() { return *detail_; }
+    Band& summary() { return *summary_; }
+    Band& pageFooter() { return *pageFooter_; }
+    const Band& band(Band::Kind kind) const;
+    Band& band(Band::Kind kind);
+
+    void setBeforePrint(BeforePrint handler) { beforePrint_ = std::move(handler); }
+
+    qreal unitsPerInch() const { return unit_ == Unit::Millimetre ? 25.4 : 96.0; }
+    qreal fromMillimetres(qreal millimetres) const { return millimetres * unitsPerInch() / 25.4; }
+    qreal toMillimetres(qreal units) const { return units * 25.4 / unitsPerInch(); }
+    // The page in millimetres, turned by the orientation.
+    QSizeF pageSizeMillimetres() const;
+    // The width between the margins, in report units: the width of every band.
+    qreal bandWidth() const;
+
+    // Draws the report on any paged device, setting its page size and orientation; returns the
+    // number of pages (0: nothing was drawn and the device was not opened).
+    int render(QPagedPaintDevice* device);
+    // Writes a PDF file; with no page to print no file is written. Throws ReportError when the
+    // file cannot be written.
+    int renderToPdf(const QString& path);
+    int print(QPrinter* printer);
+    // One page as an image at the given resolution, through the same drawing code; a null image
+    // when the report has no such page.
+    QImage renderPage(int pageNumber, int dotsPerInch);
+    // The number of pages, found by laying the report out without drawing.
+    int pageCount();
+
+private:
+    friend class Renderer;
+
+    bool needsPageCount() const;
+    // Lays out without drawing, leaving the bands as they were.
+    int measurePages(const QPaintDevice* device);
+    bool runBeforePrint();
+
+    QPageSize pageSize_;
+    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
+    QMarginsF margins_;
+    Unit unit_ = Unit::Millimetre;
+    QFont font_;
+    QString title_;
+    bool printIfEmpty_ = false;
+    DataSource* dataSource_ = nullptr;
+    QDateTime issueDateTime_;
+    BeforePrint beforePrint_;
+    std::unique_ptr<Band> pageHeader_;
+    std::unique_ptr<Band> columnHeader_;
+    std::unique_ptr<Band> detail_;
+    std::unique_ptr<Band> summary_;
+    std::unique_ptr<Band> pageFooter_;
+};
+
+} // namespace report

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/report/TextPrintable.h"
+
+namespace report {
+
+// A value the report itself knows, after an optional fixed prefix.
+class SystemData final : public TextPrintable
+{
+public:
+    enum class Kind
+    {
+        Date,              // issue date, short date format
+        Time,              // issue time, long time format
+        DateTime,          // both: "dd/MM/yyyy HH:mm:ss" with the default settings
+        PageNumber,        // "3"
+        PageCount,         // "7"; costs a measuring pass over the data before drawing
+        PageNumberOfCount, // "3 / 7"; as PageCount
+        Title,             // the report's title
+        DetailNumber       // the number of the detail row printed last
+    };
+
+    explicit SystemData(Kind kind = Kind::DateTime, QString name = {});
+
+    Kind kind() const { return kind_; }
+    void setKind(Kind kind) { kind_ = kind; }
+    const QString& prefix() const { return prefix_; }
+    void setPrefix(const QString& prefix) { prefix_ = prefix; }
+
+    bool needsPageCount() const { return kind_ == Kind::PageCount || kind_ == Kind::PageNumberOfCount; }
+
+protected:
+    void appendText(RenderContext& context, QString& out) override;
+
+private:
+    Kind kind_;
+    QString prefix_;
+};
+
+} // namespace report
