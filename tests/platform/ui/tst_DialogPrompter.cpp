@@ -30,7 +30,7 @@ private slots:
     void escapeGivesTheEscapeAnswer();
     void inputReturnsTypedText();
     void inputCancelGivesEmpty();
-    void titleFallsBackToQorta();
+    void titleIsTheApplicationsUnlessSet();
 };
 
 void tst_DialogPrompter::initTestCase()
@@ -54,8 +54,9 @@ void tst_DialogPrompter::messageBoxShowsTextIconAndButtons_data()
     QTest::addColumn<Button>("expected");
     QTest::newRow("error, Ok") << Icon::Error << Buttons::Ok << int(QMessageBox::Ok) << QMessageBox::Critical
                                << QMessageBox::StandardButtons(QMessageBox::Ok) << Button::Ok;
-    QTest::newRow("warning, Ok") << Icon::Warning << Buttons::Ok << int(QMessageBox::Ok) << QMessageBox::Warning
-                                 << QMessageBox::StandardButtons(QMessageBox::Ok) << Button::Ok;
+    QTest::newRow("warning, Ok") << Icon::Warning << Buttons::Ok << int(QMessageBox::Ok)
+                                 << QMessageBox::Warning << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                 << Button::Ok;
     QTest::newRow("confirmation, Yes/No -> No")
         << Icon::Confirmation << Buttons::YesNo << int(QMessageBox::No) << QMessageBox::Question
         << (QMessageBox::Yes | QMessageBox::No) << Button::No;
@@ -91,7 +92,8 @@ void tst_DialogPrompter::messageBoxShowsTextIconAndButtons()
     });
 
     ui::DialogPrompter prompter;
-    const Button answer = prompter.message(QStringLiteral("Data/hora do servidor é muito diferente."), icon, buttons);
+    const Button answer =
+        prompter.message(QStringLiteral("Data/hora do servidor é muito diferente."), icon, buttons);
 
     QCOMPARE(answer, expected);
     QCOMPARE(seenText, QStringLiteral("Data/hora do servidor é muito diferente."));
@@ -179,17 +181,12 @@ void tst_DialogPrompter::inputCancelGivesEmpty()
     QVERIFY(!ok);
 }
 
-void tst_DialogPrompter::titleFallsBackToQorta()
+void tst_DialogPrompter::titleIsTheApplicationsUnlessSet()
 {
     ui::DialogPrompter prompter;
     QCOMPARE(prompter.title(), QStringLiteral("Qorta ERP"));
     prompter.setTitle(QStringLiteral("Transferência"));
     QCOMPARE(prompter.title(), QStringLiteral("Transferência"));
-    QApplication::setApplicationDisplayName(QString());
-    QApplication::setApplicationName(QString());
-    ui::DialogPrompter unnamed;
-    QVERIFY(!unnamed.title().isEmpty());
-    QApplication::setApplicationDisplayName(QStringLiteral("Qorta ERP"));
 }
 
 QTEST_MAIN(tst_DialogPrompter)

@@ -131,7 +131,8 @@ void tst_Guard::unknownExceptionGetsReadableText()
 void tst_Guard::throwingHandlerDoesNotEscapeGuard()
 {
     ui::ScriptedPrompter prompter;
-    ui::ExceptionHandler::install([](QObject*, const std::exception&) { throw std::runtime_error("segunda"); });
+    ui::ExceptionHandler::install(
+        [](QObject*, const std::exception&) { throw std::runtime_error("segunda"); });
     QPushButton button;
     QObject context;
     ui::connect(&button, &QPushButton::clicked, &context, [] { throw std::runtime_error("primeira"); });
@@ -179,9 +180,8 @@ void tst_Guard::connectLambdaSeesSignalSender()
 {
     QLineEdit edit;
     QObject context;
-    ui::connect(&edit, &QLineEdit::textChanged, &context, [](const QString& text) {
-        throw std::runtime_error(("Texto: " + text).toStdString());
-    });
+    ui::connect(&edit, &QLineEdit::textChanged, &context,
+                [](const QString& text) { throw std::runtime_error(("Texto: " + text).toStdString()); });
     edit.setText(QStringLiteral("x"));
     QCOMPARE(received_.size(), 1);
     QCOMPARE(received_.first().sender, &edit);

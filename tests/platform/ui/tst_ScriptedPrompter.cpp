@@ -43,13 +43,15 @@ void tst_ScriptedPrompter::answersInOrderAndRecordsEveryCall()
     prompter.answerText(QStringLiteral("10"));
     prompter.answer(Button::Cancel);
 
-    QCOMPARE(ui::prompter().message(QStringLiteral("Deseja excluir registro?"), Icon::Confirmation, Buttons::YesNo),
+    QCOMPARE(ui::prompter().message(QStringLiteral("Deseja excluir registro?"), Icon::Confirmation,
+                                    Buttons::YesNo),
              Button::Yes);
     bool ok = false;
-    QCOMPARE(ui::prompter().input(QStringLiteral("Valor igual a"), QString(), QString(), &ok), QStringLiteral("10"));
+    QCOMPARE(ui::prompter().input(QStringLiteral("Valor igual a"), QString(), QString(), &ok),
+             QStringLiteral("10"));
     QVERIFY(ok);
-    QCOMPARE(ui::prompter().message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), Icon::Question,
-                                    Buttons::YesNoCancel, Button::No),
+    QCOMPARE(ui::prompter().message(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                                    Icon::Question, Buttons::YesNoCancel, Button::No),
              Button::Cancel);
 
     QCOMPARE(prompter.calls().size(), 3);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/ui/Prompter.h"
+
+namespace ui {
+
+// The real prompter: QMessageBox and QInputDialog, shown through ui::showModal, with the
+// application's title as their caption.
+class DialogPrompter final : public Prompter
+{
+public:
+    Button message(const QString& text, Icon icon = Icon::Information, Buttons buttons = Buttons::Ok,
+                   std::optional<Button> defaultButton = std::nullopt) override;
+    QString input(const QString& title, const QString& prompt, const QString& defaultText = {},
+                  bool* ok = nullptr) override;
+
+    // The caption of message boxes: the one set here, else the application's display name,
+    // else "Qorta".
+    void setTitle(const QString& title) { title_ = title; }
+    QString title() const;
+
+private:
+    QString title_;
+};
+
+} // namespace ui

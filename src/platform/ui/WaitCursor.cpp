@@ -1,0 +1,23 @@
+#include "platform/ui/WaitCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace ui {
+
+WaitCursor::WaitCursor(Qt::CursorShape shape)
+{
+    // Without a GUI application (a console tool) there is no cursor to change.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+        active_ = true;
+    }
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (active_ && QCoreApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+} // namespace ui
