@@ -8,7 +8,22 @@ namespace hostdb {
 
 namespace {
 
-enum class Field { Day, Month, Year4, Year2, YearRR, Hour24, Hour12, Minute, Second, Meridian, Separator, Text, Fill };
+enum class Field
+{
+    Day,
+    Month,
+    Year4,
+    Year2,
+    YearRR,
+    Hour24,
+    Hour12,
+    Minute,
+    Second,
+    Meridian,
+    Separator,
+    Text,
+    Fill
+};
 
 struct Element
 {
@@ -28,11 +43,12 @@ std::vector<Element> compile(QStringView format)
         const char* code;
         Field field;
     } codes[] = {
-        {"YYYY", Field::Year4}, {"RRRR", Field::Year4}, {"SYYYY", Field::Year4}, {"HH24", Field::Hour24},
-        {"HH12", Field::Hour12}, {"A.M.", Field::Meridian}, {"P.M.", Field::Meridian}, {"YY", Field::Year2},
-        {"RR", Field::YearRR},  {"HH", Field::Hour12},      {"MI", Field::Minute},    {"MM", Field::Month},
-        {"SS", Field::Second},  {"DD", Field::Day},         {"AM", Field::Meridian},  {"PM", Field::Meridian},
-        {"FM", Field::Fill},
+        {"YYYY", Field::Year4},    {"RRRR", Field::Year4},  {"SYYYY", Field::Year4},
+        {"HH24", Field::Hour24},   {"HH12", Field::Hour12}, {"A.M.", Field::Meridian},
+        {"P.M.", Field::Meridian}, {"YY", Field::Year2},    {"RR", Field::YearRR},
+        {"HH", Field::Hour12},     {"MI", Field::Minute},   {"MM", Field::Month},
+        {"SS", Field::Second},     {"DD", Field::Day},      {"AM", Field::Meridian},
+        {"PM", Field::Meridian},   {"FM", Field::Fill},
     };
     const QString upper = format.toString().toUpper();
     std::vector<Element> elements;
@@ -94,7 +110,8 @@ QDateTime OracleDateFormat::parse(QStringView value, QStringView format, const Q
             ++digits;
         }
         if (digits == 0)
-            throw OracleError(1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
+            throw OracleError(
+                1858, QStringLiteral("a non-numeric character was found where a numeric was expected"));
         return std::pair<int, int>(result, digits);
     };
     for (const Element& e : elements) {
@@ -116,7 +133,8 @@ QDateTime OracleDateFormat::parse(QStringView value, QStringView format, const Q
         case Field::Day:
             day = number(2).first;
             if (day < 1 || day > 31)
-                throw OracleError(1847, QStringLiteral("day of month must be between 1 and last day of month"));
+                throw OracleError(1847,
+                                  QStringLiteral("day of month must be between 1 and last day of month"));
             break;
         case Field::Month:
             month = number(2).first;
@@ -182,7 +200,8 @@ QDateTime OracleDateFormat::parse(QStringView value, QStringView format, const Q
     while (pos < size && value[pos].isSpace())
         ++pos;
     if (pos < size)
-        throw OracleError(1830, QStringLiteral("date format picture ends before converting entire input string"));
+        throw OracleError(1830,
+                          QStringLiteral("date format picture ends before converting entire input string"));
     if (year == 0)
         throw OracleError(1841, QStringLiteral("(full) year must be between -4713 and +9999, and not be 0"));
     if (twelveHour)
@@ -200,7 +219,9 @@ QString OracleDateFormat::format(const QDateTime& value, QStringView format)
     const QTime t = value.time();
     bool fill = true;
     QString out;
-    auto put = [&](int n, int width) { out += fill ? QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')) : QString::number(n); };
+    auto put = [&](int n, int width) {
+        out += fill ? QStringLiteral("%1").arg(n, width, 10, QLatin1Char('0')) : QString::number(n);
+    };
     for (const Element& e : elements) {
         switch (e.field) {
         case Field::Separator:
@@ -248,7 +269,8 @@ QDateTime OracleDateFormat::truncate(const QDateTime& value, QStringView unit)
     const QString u = unit.toString().trimmed().toUpper();
     const QDate d = value.date();
     const QTime t = value.time();
-    if (u.isEmpty() || u == QLatin1StringView("DD") || u == QLatin1StringView("DDD") || u == QLatin1StringView("J"))
+    if (u.isEmpty() || u == QLatin1StringView("DD") || u == QLatin1StringView("DDD") ||
+        u == QLatin1StringView("J"))
         return QDateTime(d, QTime(0, 0), Qt::UTC);
     if (u == QLatin1StringView("MM") || u == QLatin1StringView("MON") || u == QLatin1StringView("MONTH") ||
         u == QLatin1StringView("RM"))

@@ -18,8 +18,7 @@ using Function = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 // Every function runs inside this guard: an OracleError becomes the function's error text
 // ("ORA-nnnnn: ...", which hostdb::raise turns back into the same OracleError).
-template <Function F>
-void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+template <Function F> void guarded(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     try {
         F(ctx, argc, argv);
@@ -116,7 +115,8 @@ QDateTime dateOf(sqlite3_value* v)
     const char* s = reinterpret_cast<const char*>(sqlite3_value_text(v));
     const int n = sqlite3_value_bytes(v);
     if (sqlvalue::looksLikeDateTime(s, n)) {
-        QDateTime dt = QDateTime::fromString(QString::fromLatin1(s, n), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QDateTime dt =
+            QDateTime::fromString(QString::fromLatin1(s, n), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         dt.setTimeSpec(Qt::UTC);
         return dt;
     }
@@ -161,8 +161,10 @@ bool decodeEqual(sqlite3_value* a, sqlite3_value* b)
     const int n = sqlite3_value_bytes(a);
     if (n != sqlite3_value_bytes(b))
         return false;
-    const void* pa = ta == SQLITE_BLOB ? sqlite3_value_blob(a) : static_cast<const void*>(sqlite3_value_text(a));
-    const void* pb = tb == SQLITE_BLOB ? sqlite3_value_blob(b) : static_cast<const void*>(sqlite3_value_text(b));
+    const void* pa =
+        ta == SQLITE_BLOB ? sqlite3_value_blob(a) : static_cast<const void*>(sqlite3_value_text(a));
+    const void* pb =
+        tb == SQLITE_BLOB ? sqlite3_value_blob(b) : static_cast<const void*>(sqlite3_value_text(b));
     return std::memcmp(pa, pb, size_t(n)) == 0;
 }
 
@@ -284,7 +286,8 @@ void toChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const QString format = argc > 1 ? rawText(argv[1]) : QString();
     const QDateTime date = dateOf(argv[0]);
     if (date.isValid()) {
-        resultText(ctx, OracleDateFormat::format(date, format.isEmpty() ? QStringLiteral("DD/MM/YYYY") : format));
+        resultText(ctx,
+                   OracleDateFormat::format(date, format.isEmpty() ? QStringLiteral("DD/MM/YYYY") : format));
         return;
     }
     if (format.isEmpty()) {
@@ -303,7 +306,8 @@ void trunc(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const QDateTime date = dateOf(argv[0]);
     if (date.isValid()) {
-        resultText(ctx, storedDate(OracleDateFormat::truncate(date, argc > 1 ? rawText(argv[1]) : QString())));
+        resultText(ctx,
+                   storedDate(OracleDateFormat::truncate(date, argc > 1 ? rawText(argv[1]) : QString())));
         return;
     }
     const int digits = argc > 1 ? int(numberOf(argv[1])) : 0;
@@ -385,9 +389,7 @@ void instr(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const qsizetype n = text.size(), m = search.size();
-    auto matchesAt = [&](qsizetype i) {
-        return std::equal(search.begin(), search.end(), text.begin() + i);
-    };
+    auto matchesAt = [&](qsizetype i) { return std::equal(search.begin(), search.end(), text.begin() + i); };
     qsizetype found = 0;
     if (start > 0) {
         for (qsizetype i = start - 1; i + m <= n; ++i) {
@@ -468,9 +470,11 @@ void currval(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const Session* session = sessionOf(ctx);
     const QString name = textOf(argv[0]).toUpper();
-    const auto it = session ? session->currentValues.constFind(name) : QHash<QString, qint64>::const_iterator();
+    const auto it =
+        session ? session->currentValues.constFind(name) : QHash<QString, qint64>::const_iterator();
     if (!session || it == session->currentValues.cend())
-        throw OracleError(8002, QStringLiteral("sequence %1.CURRVAL is not yet defined in this session").arg(name));
+        throw OracleError(8002,
+                          QStringLiteral("sequence %1.CURRVAL is not yet defined in this session").arg(name));
     sqlite3_result_int64(ctx, it.value());
 }
 

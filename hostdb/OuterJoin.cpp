@@ -26,23 +26,24 @@ bool containsOuterJoin(const List& nodes, size_t begin, size_t end)
 
 bool endsClause(const SqlNode& n, bool fromClause)
 {
-    if (n.isSymbol(QLatin1StringView(";")))
+    if (n.isSymbol(QStringView(u";")))
         return true;
     if (!n.isType(Token::Type::Word))
         return false;
-    static const char* const words[] = {"GROUP",  "HAVING", "ORDER", "UNION", "INTERSECT", "EXCEPT", "MINUS",
-                                        "CONNECT", "START", "FOR",   "LIMIT", "WINDOW",    "SELECT"};
-    for (const char* w : words) {
-        if (n.token.text == QLatin1StringView(w))
+    static const char16_t* const words[] = {u"GROUP",  u"HAVING", u"ORDER",   u"UNION", u"INTERSECT",
+                                            u"EXCEPT", u"MINUS",  u"CONNECT", u"START", u"FOR",
+                                            u"LIMIT",  u"WINDOW", u"SELECT"};
+    for (const char16_t* w : words) {
+        if (n.token.text == QStringView(w))
             return true;
     }
-    return fromClause && n.token.text == QLatin1StringView("WHERE");
+    return fromClause && n.token.text == QStringView(u"WHERE");
 }
 
 bool isSetOperator(const SqlNode& n)
 {
-    return n.isWord(QLatin1StringView("UNION")) || n.isWord(QLatin1StringView("INTERSECT")) ||
-           n.isWord(QLatin1StringView("EXCEPT")) || n.isWord(QLatin1StringView("MINUS"));
+    return n.isWord(QStringView(u"UNION")) || n.isWord(QStringView(u"INTERSECT")) ||
+           n.isWord(QStringView(u"EXCEPT")) || n.isWord(QStringView(u"MINUS"));
 }
 
 // A SELECT ... FROM ... WHERE ... block of one level, as node positions.
@@ -58,15 +59,15 @@ std::vector<Block> findBlocks(const List& nodes)
     std::vector<Block> blocks;
     size_t i = 0;
     while (i < nodes.size()) {
-        if (!nodes[i].isWord(QLatin1StringView("SELECT"))) {
+        if (!nodes[i].isWord(QStringView(u"SELECT"))) {
             ++i;
             continue;
         }
         size_t j = i + 1;
-        while (j < nodes.size() && !nodes[j].isWord(QLatin1StringView("FROM")) &&
-               !nodes[j].isWord(QLatin1StringView("SELECT")) && !isSetOperator(nodes[j]))
+        while (j < nodes.size() && !nodes[j].isWord(QStringView(u"FROM")) &&
+               !nodes[j].isWord(QStringView(u"SELECT")) && !isSetOperator(nodes[j]))
             ++j;
-        if (j >= nodes.size() || !nodes[j].isWord(QLatin1StringView("FROM"))) {
+        if (j >= nodes.size() || !nodes[j].isWord(QStringView(u"FROM"))) {
             i = j;
             continue;
         }
@@ -76,7 +77,7 @@ std::vector<Block> findBlocks(const List& nodes)
         while (k < nodes.size() && !endsClause(nodes[k], true))
             ++k;
         b.fromEnd = k;
-        if (k < nodes.size() && nodes[k].isWord(QLatin1StringView("WHERE"))) {
+        if (k < nodes.size() && nodes[k].isWord(QStringView(u"WHERE"))) {
             b.hasWhere = true;
             b.whereKeyword = k;
             b.whereBegin = k + 1;
@@ -100,15 +101,15 @@ std::vector<size_t> splitParts(const List& nodes, size_t begin, size_t end, bool
     for (size_t i = begin; i < end; ++i) {
         const SqlNode& n = nodes[i];
         if (conditions) {
-            if (n.isWord(QLatin1StringView("BETWEEN"))) {
+            if (n.isWord(QStringView(u"BETWEEN"))) {
                 ++pendingBetween;
-            } else if (n.isWord(QLatin1StringView("AND"))) {
+            } else if (n.isWord(QStringView(u"AND"))) {
                 if (pendingBetween > 0)
                     --pendingBetween;
                 else
                     starts.push_back(i);
             }
-        } else if (n.isSymbol(QLatin1StringView(","))) {
+        } else if (n.isSymbol(QStringView(u","))) {
             starts.push_back(i);
         }
     }
@@ -185,7 +186,7 @@ FromItem describeItem(const List& nodes, Part part)
         item.fullName = nodes[sig[0]].token.text;
         item.lastName = item.fullName;
         s = 1;
-        while (s + 1 < sig.size() && sig[s] == sig[s - 1] + 1 && nodes[sig[s]].isSymbol(QLatin1StringView(".")) &&
+        while (s + 1 < sig.size() && sig[s] == sig[s - 1] + 1 && nodes[sig[s]].isSymbol(QStringView(u".")) &&
                isName(nodes[sig[s + 1]])) {
             item.lastName = nodes[sig[s + 1]].token.text;
             item.fullName += u'.' + item.lastName;
@@ -194,7 +195,7 @@ FromItem describeItem(const List& nodes, Part part)
     } else {
         return item;
     }
-    if (s < sig.size() && nodes[sig[s]].isWord(QLatin1StringView("AS")))
+    if (s < sig.size() && nodes[sig[s]].isWord(QStringView(u"AS")))
         ++s;
     if (s < sig.size() && isName(nodes[sig[s]])) {
         item.alias = nodes[sig[s]].token.text;
@@ -220,7 +221,7 @@ QString qualifierBefore(const List& nodes, size_t begin, size_t last)
         throw TranslationError(QStringLiteral("outer join (+) after something that is not a column"));
     QStringList parts{nodes[last].token.text};
     size_t i = last;
-    while (i >= begin + 2 && nodes[i - 1].isSymbol(QLatin1StringView(".")) && isName(nodes[i - 2])) {
+    while (i >= begin + 2 && nodes[i - 1].isSymbol(QStringView(u".")) && isName(nodes[i - 2])) {
         parts.prepend(nodes[i - 2].token.text);
         i -= 2;
     }
@@ -239,11 +240,11 @@ void collectQualifiers(const List& nodes, QStringList& out)
             collectQualifiers(n.children, out);
             continue;
         }
-        if (!isName(n) || (i > 0 && nodes[i - 1].isSymbol(QLatin1StringView("."))))
+        if (!isName(n) || (i > 0 && nodes[i - 1].isSymbol(QStringView(u"."))))
             continue;
         QString path = n.token.text;
         size_t j = i;
-        while (j + 2 < nodes.size() && nodes[j + 1].isSymbol(QLatin1StringView(".")) && isName(nodes[j + 2])) {
+        while (j + 2 < nodes.size() && nodes[j + 1].isSymbol(QStringView(u".")) && isName(nodes[j + 2])) {
             out.append(path);
             path += u'.' + nodes[j + 2].token.text;
             j += 2;
@@ -300,14 +301,14 @@ void rewriteBlock(List& nodes, const Block& b)
         items.push_back(describeItem(nodes, p));
 
     std::vector<bool> condRemoved(conds.size(), false);
-    std::vector<Moved> moved;
+    std::vector<Moved> movedItems;
     for (size_t c = 0; c < conds.size(); ++c) {
         const Part& part = conds[c];
         if (!containsOuterJoin(nodes, part.begin, part.end))
             continue;
         QString qualifier;
         for (size_t i = part.begin; i < part.end; ++i) {
-            if (nodes[i].isWord(QLatin1StringView("OR")))
+            if (nodes[i].isWord(QStringView(u"OR")))
                 throw TranslationError(QStringLiteral("outer join (+) inside OR"));
             if (!nodes[i].isType(Token::Type::OuterJoin))
                 continue;
@@ -325,37 +326,41 @@ void rewriteBlock(List& nodes, const Block& b)
         for (size_t k = 0; k < items.size(); ++k) {
             if (refersTo(items[k], qualifier)) {
                 if (found != items.size())
-                    throw TranslationError(QStringLiteral("outer join (+) on an ambiguous table %1").arg(qualifier));
+                    throw TranslationError(
+                        QStringLiteral("outer join (+) on an ambiguous table %1").arg(qualifier));
                 found = k;
             }
         }
         if (found == items.size()) {
-            const bool joins = std::any_of(items.begin(), items.end(), [](const FromItem& it) { return !it.simple; });
-            throw TranslationError(joins ? QStringLiteral("outer join (+) mixed with JOIN clauses")
-                                         : QStringLiteral("outer join (+) on %1, which is not in FROM").arg(qualifier));
+            const bool joins =
+                std::any_of(items.begin(), items.end(), [](const FromItem& it) { return !it.simple; });
+            throw TranslationError(
+                joins ? QStringLiteral("outer join (+) mixed with JOIN clauses")
+                      : QStringLiteral("outer join (+) on %1, which is not in FROM").arg(qualifier));
         }
-        auto it = std::find_if(moved.begin(), moved.end(), [&](const Moved& m) { return m.item == found; });
-        if (it == moved.end()) {
-            moved.push_back(Moved{found, {}});
-            it = moved.end() - 1;
+        auto it = std::find_if(movedItems.begin(), movedItems.end(),
+                               [&](const Moved& m) { return m.item == found; });
+        if (it == movedItems.end()) {
+            movedItems.push_back(Moved{found, {}});
+            it = movedItems.end() - 1;
         }
         it->conditions.push_back(conditionWithoutMarks(nodes, part));
         condRemoved[c] = true;
     }
-    if (moved.size() >= items.size())
+    if (movedItems.size() >= items.size())
         throw TranslationError(QStringLiteral("outer join (+) on every table of FROM"));
 
     // A joined table whose condition names another joined table must come after it.
-    std::vector<std::vector<size_t>> deps(moved.size());
-    for (size_t m = 0; m < moved.size(); ++m) {
+    std::vector<std::vector<size_t>> deps(movedItems.size());
+    for (size_t m = 0; m < movedItems.size(); ++m) {
         QStringList qualifiers;
-        for (const List& cond : moved[m].conditions)
+        for (const List& cond : movedItems[m].conditions)
             collectQualifiers(cond, qualifiers);
-        for (size_t o = 0; o < moved.size(); ++o) {
+        for (size_t o = 0; o < movedItems.size(); ++o) {
             if (o == m)
                 continue;
             for (const QString& q : qualifiers) {
-                if (refersTo(items[moved[o].item], q)) {
+                if (refersTo(items[movedItems[o].item], q)) {
                     deps[m].push_back(o);
                     break;
                 }
@@ -363,13 +368,13 @@ void rewriteBlock(List& nodes, const Block& b)
         }
     }
     std::vector<size_t> order;
-    std::vector<bool> placed(moved.size(), false);
-    std::vector<size_t> byPosition(moved.size());
-    for (size_t m = 0; m < moved.size(); ++m)
+    std::vector<bool> placed(movedItems.size(), false);
+    std::vector<size_t> byPosition(movedItems.size());
+    for (size_t m = 0; m < movedItems.size(); ++m)
         byPosition[m] = m;
     std::sort(byPosition.begin(), byPosition.end(),
-              [&](size_t x, size_t y) { return moved[x].item < moved[y].item; });
-    while (order.size() < moved.size()) {
+              [&](size_t x, size_t y) { return movedItems[x].item < movedItems[y].item; });
+    while (order.size() < movedItems.size()) {
         bool progress = false;
         for (size_t m : byPosition) {
             if (placed[m])
@@ -386,13 +391,13 @@ void rewriteBlock(List& nodes, const Block& b)
     }
 
     std::vector<bool> itemRemoved(items.size(), false);
-    for (const Moved& m : moved)
+    for (const Moved& m : movedItems)
         itemRemoved[m.item] = true;
     List from = withoutParts(nodes, itemStarts, b.fromEnd, itemRemoved);
     stripTrailingTrivia(from);
     List joins;
     for (size_t m : order) {
-        const FromItem& item = items[moved[m].item];
+        const FromItem& item = items[movedItems[m].item];
         joins.push_back(SqlNode::space());
         joins.push_back(SqlNode::leaf(Token::Type::Word, QStringLiteral("LEFT")));
         joins.push_back(SqlNode::space());
@@ -403,7 +408,7 @@ void rewriteBlock(List& nodes, const Block& b)
         joins.push_back(SqlNode::space());
         joins.push_back(SqlNode::leaf(Token::Type::Word, QStringLiteral("ON")));
         bool firstCond = true;
-        for (const List& cond : moved[m].conditions) {
+        for (const List& cond : movedItems[m].conditions) {
             if (!firstCond) {
                 joins.push_back(SqlNode::space());
                 joins.push_back(SqlNode::leaf(Token::Type::Word, QStringLiteral("AND")));
@@ -414,10 +419,12 @@ void rewriteBlock(List& nodes, const Block& b)
         }
     }
     from.insert(from.end(), joins.begin(), joins.end());
-    appendTrailingTrivia(from, nodes, b.fromBegin, b.fromEnd);
+    const bool keepWhere = std::find(condRemoved.begin(), condRemoved.end(), false) != condRemoved.end();
+    // Without WHERE, the blanks that ended the conditions separate the joins from what follows.
+    if (keepWhere)
+        appendTrailingTrivia(from, nodes, b.fromBegin, b.fromEnd);
 
     List where;
-    const bool keepWhere = std::find(condRemoved.begin(), condRemoved.end(), false) != condRemoved.end();
     if (keepWhere) {
         where.push_back(nodes[b.whereKeyword]);
         List rest = withoutParts(nodes, condStarts, b.whereEnd, condRemoved);
@@ -428,13 +435,21 @@ void rewriteBlock(List& nodes, const Block& b)
         appendTrailingTrivia(where, nodes, b.whereBegin, b.whereEnd);
     }
 
+    // The level's nodes are moved, not copied: `from` and `where` already hold what they need.
+    auto take = [&](size_t begin, size_t end) {
+        return std::pair(std::make_move_iterator(nodes.begin() + qsizetype(begin)),
+                         std::make_move_iterator(nodes.begin() + qsizetype(end)));
+    };
     List out;
     out.reserve(nodes.size() + joins.size());
-    out.insert(out.end(), nodes.begin(), nodes.begin() + qsizetype(b.fromBegin));
-    out.insert(out.end(), from.begin(), from.end());
-    out.insert(out.end(), nodes.begin() + qsizetype(b.fromEnd), nodes.begin() + qsizetype(b.whereKeyword));
-    out.insert(out.end(), where.begin(), where.end());
-    out.insert(out.end(), nodes.begin() + qsizetype(b.whereEnd), nodes.end());
+    auto [headBegin, headEnd] = take(0, b.fromBegin);
+    out.insert(out.end(), headBegin, headEnd);
+    out.insert(out.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    auto [midBegin, midEnd] = take(b.fromEnd, b.whereKeyword);
+    out.insert(out.end(), midBegin, midEnd);
+    out.insert(out.end(), std::make_move_iterator(where.begin()), std::make_move_iterator(where.end()));
+    auto [tailBegin, tailEnd] = take(b.whereEnd, nodes.size());
+    out.insert(out.end(), tailBegin, tailEnd);
     nodes = std::move(out);
 }
 

@@ -7,23 +7,24 @@ namespace hostdb {
 SqlNode::List SqlNode::build(const QList<Token>& tokens, qsizetype begin, qsizetype end)
 {
     List root;
+    root.reserve(size_t(end - begin));
     std::vector<SqlNode> open; // the groups being filled, innermost last
     auto current = [&]() -> List& { return open.empty() ? root : open.back().children; };
     bool afterDot = false;
     for (qsizetype i = begin; i < end; ++i) {
         const Token& t = tokens.at(i);
-        if (t.isSymbol(QLatin1StringView("("))) {
+        if (t.isSymbol(QStringView(u"("))) {
             open.push_back(SqlNode{Kind::Parens, Token{}, {}});
-        } else if (t.isSymbol(QLatin1StringView(")"))) {
+        } else if (t.isSymbol(QStringView(u")"))) {
             if (open.empty() || open.back().kind != Kind::Parens)
                 throw TranslationError(open.empty() ? QStringLiteral("unbalanced parentheses")
                                                     : QStringLiteral("CASE without END"));
             SqlNode done = std::move(open.back());
             open.pop_back();
             current().push_back(std::move(done));
-        } else if (!afterDot && t.isWord(QLatin1StringView("CASE"))) {
+        } else if (!afterDot && t.isWord(QStringView(u"CASE"))) {
             open.push_back(SqlNode{Kind::Case, Token{}, {}});
-        } else if (!afterDot && t.isWord(QLatin1StringView("END")) && !open.empty() &&
+        } else if (!afterDot && t.isWord(QStringView(u"END")) && !open.empty() &&
                    open.back().kind == Kind::Case) {
             SqlNode done = std::move(open.back());
             open.pop_back();
@@ -32,7 +33,7 @@ SqlNode::List SqlNode::build(const QList<Token>& tokens, qsizetype begin, qsizet
             current().push_back(SqlNode{Kind::Leaf, t, {}});
         }
         if (!t.isTrivia())
-            afterDot = t.isSymbol(QLatin1StringView("."));
+            afterDot = t.isSymbol(QStringView(u"."));
     }
     if (!open.empty())
         throw TranslationError(open.back().kind == Kind::Case ? QStringLiteral("CASE without END")
@@ -53,9 +54,9 @@ void SqlNode::renderTo(const List& nodes, QString& out)
             out += u')';
             break;
         case Kind::Case:
-            out += QLatin1StringView("CASE");
+            out += QStringView(u"CASE");
             renderTo(n.children, out);
-            out += QLatin1StringView("END");
+            out += QStringView(u"END");
             break;
         }
     }

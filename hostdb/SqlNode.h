@@ -10,20 +10,28 @@ namespace hostdb {
 // are the tokens between the brackets, so every rewrite works on one nesting level at a time.
 struct SqlNode
 {
-    enum class Kind { Leaf, Parens, Case };
+    enum class Kind
+    {
+        Leaf,
+        Parens,
+        Case
+    };
     using List = std::vector<SqlNode>;
 
     Kind kind = Kind::Leaf;
     Token token;   // Leaf
     List children; // Parens, Case
 
-    static SqlNode leaf(Token::Type type, const QString& text) { return SqlNode{Kind::Leaf, Token{type, text}, {}}; }
+    static SqlNode leaf(Token::Type type, const QString& text)
+    {
+        return SqlNode{Kind::Leaf, Token{type, text}, {}};
+    }
     static SqlNode space() { return leaf(Token::Type::Space, QStringLiteral(" ")); }
     static SqlNode parens(List children) { return SqlNode{Kind::Parens, Token{}, std::move(children)}; }
 
     bool isTrivia() const { return kind == Kind::Leaf && token.isTrivia(); }
-    bool isWord(QLatin1StringView word) const { return kind == Kind::Leaf && token.isWord(word); }
-    bool isSymbol(QLatin1StringView symbol) const { return kind == Kind::Leaf && token.isSymbol(symbol); }
+    bool isWord(QStringView word) const { return kind == Kind::Leaf && token.isWord(word); }
+    bool isSymbol(QStringView symbol) const { return kind == Kind::Leaf && token.isSymbol(symbol); }
     bool isType(Token::Type type) const { return kind == Kind::Leaf && token.type == type; }
 
     // Throws TranslationError for unbalanced parentheses or a CASE without END.

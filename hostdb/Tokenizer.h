@@ -9,26 +9,27 @@ namespace hostdb {
 // names; everything else keeps the text as written.
 struct Token
 {
-    enum class Type {
-        Space,       // blanks and line breaks
-        Comment,     // /* ... */ or -- ... (the line break after it stays a Space)
-        String,      // '...' with '' inside, kept as written
-        QuotedName,  // "..." kept as written
-        Word,        // unquoted identifier or keyword, upper case
+    enum class Type
+    {
+        Space,      // blanks and line breaks
+        Comment,    // /* ... */ or -- ... (the line break after it stays a Space)
+        String,     // '...' with '' inside, kept as written
+        QuotedName, // "..." kept as written
+        Word,       // unquoted identifier or keyword, upper case
         Number,
-        Parameter,   // :NAME or :1, upper case, with the colon
-        Link,        // the name after '@' (upper case, without the '@')
-        OuterJoin,   // (+)
-        Symbol,      // operators and punctuation: || <= >= <> != := => and single characters
-        Expression,  // text produced by a rewrite that stands as one operand (a function call)
+        Parameter,  // :NAME or :1, upper case, with the colon
+        Link,       // the name after '@' (upper case, without the '@')
+        OuterJoin,  // (+)
+        Symbol,     // operators and punctuation: || <= >= <> != := => and single characters
+        Expression, // text produced by a rewrite that stands as one operand (a function call)
     };
 
     Type type = Type::Symbol;
     QString text;
 
     bool isTrivia() const { return type == Type::Space || type == Type::Comment; }
-    bool isWord(QLatin1StringView word) const { return type == Type::Word && text == word; }
-    bool isSymbol(QLatin1StringView symbol) const { return type == Type::Symbol && text == symbol; }
+    bool isWord(QStringView word) const { return type == Type::Word && text == word; }
+    bool isSymbol(QStringView symbol) const { return type == Type::Symbol && text == symbol; }
 };
 
 // Splits Oracle text into tokens. Throws TranslationError for an unterminated literal,

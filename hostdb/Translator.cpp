@@ -27,20 +27,25 @@ bool isName(const SqlNode& n)
 bool isReserved(const QString& word)
 {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"),  QStringLiteral("FROM"),    QStringLiteral("WHERE"),    QStringLiteral("AND"),
-        QStringLiteral("OR"),      QStringLiteral("NOT"),     QStringLiteral("AS"),       QStringLiteral("IN"),
-        QStringLiteral("IS"),      QStringLiteral("LIKE"),    QStringLiteral("BETWEEN"),  QStringLiteral("THEN"),
-        QStringLiteral("WHEN"),    QStringLiteral("ELSE"),    QStringLiteral("END"),      QStringLiteral("ON"),
-        QStringLiteral("BY"),      QStringLiteral("ORDER"),   QStringLiteral("GROUP"),    QStringLiteral("HAVING"),
-        QStringLiteral("UNION"),   QStringLiteral("ALL"),     QStringLiteral("DISTINCT"), QStringLiteral("INTO"),
-        QStringLiteral("VALUES"),  QStringLiteral("SET"),     QStringLiteral("EXISTS"),   QStringLiteral("ESCAPE"),
-        QStringLiteral("ASC"),     QStringLiteral("DESC"),    QStringLiteral("JOIN"),     QStringLiteral("LEFT"),
-        QStringLiteral("RIGHT"),   QStringLiteral("INNER"),   QStringLiteral("OUTER"),    QStringLiteral("CROSS"),
-        QStringLiteral("FULL"),    QStringLiteral("USING"),   QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),
-        QStringLiteral("INSERT"),  QStringLiteral("WITH"),    QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),
-        QStringLiteral("MINUS"),   QStringLiteral("COLLATE"), QStringLiteral("GLOB"),     QStringLiteral("REGEXP"),
-        QStringLiteral("LIMIT"),   QStringLiteral("OFFSET"),  QStringLiteral("ISNULL"),   QStringLiteral("NOTNULL"),
-        QStringLiteral("NULLS"),   QStringLiteral("CASE"),    QStringLiteral("ANY"),      QStringLiteral("SOME"),
+        QStringLiteral("SELECT"),    QStringLiteral("FROM"),     QStringLiteral("WHERE"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),       QStringLiteral("NOT"),
+        QStringLiteral("AS"),        QStringLiteral("IN"),       QStringLiteral("IS"),
+        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),  QStringLiteral("THEN"),
+        QStringLiteral("WHEN"),      QStringLiteral("ELSE"),     QStringLiteral("END"),
+        QStringLiteral("ON"),        QStringLiteral("BY"),       QStringLiteral("ORDER"),
+        QStringLiteral("GROUP"),     QStringLiteral("HAVING"),   QStringLiteral("UNION"),
+        QStringLiteral("ALL"),       QStringLiteral("DISTINCT"), QStringLiteral("INTO"),
+        QStringLiteral("VALUES"),    QStringLiteral("SET"),      QStringLiteral("EXISTS"),
+        QStringLiteral("ESCAPE"),    QStringLiteral("ASC"),      QStringLiteral("DESC"),
+        QStringLiteral("JOIN"),      QStringLiteral("LEFT"),     QStringLiteral("RIGHT"),
+        QStringLiteral("INNER"),     QStringLiteral("OUTER"),    QStringLiteral("CROSS"),
+        QStringLiteral("FULL"),      QStringLiteral("USING"),    QStringLiteral("UPDATE"),
+        QStringLiteral("DELETE"),    QStringLiteral("INSERT"),   QStringLiteral("WITH"),
+        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),   QStringLiteral("MINUS"),
+        QStringLiteral("COLLATE"),   QStringLiteral("GLOB"),     QStringLiteral("REGEXP"),
+        QStringLiteral("LIMIT"),     QStringLiteral("OFFSET"),   QStringLiteral("ISNULL"),
+        QStringLiteral("NOTNULL"),   QStringLiteral("NULLS"),    QStringLiteral("CASE"),
+        QStringLiteral("ANY"),       QStringLiteral("SOME"),
     };
     return words.contains(word);
 }
@@ -50,7 +55,7 @@ int argumentCount(const SqlNode& parens)
     bool any = false;
     int commas = 0;
     for (const SqlNode& n : parens.children) {
-        if (n.isSymbol(QLatin1StringView(",")))
+        if (n.isSymbol(QStringView(u",")))
             ++commas;
         else if (!n.isTrivia())
             any = true;
@@ -85,7 +90,7 @@ void rewriteNames(List& nodes, Context& ctx)
             previous = i;
             continue;
         }
-        if (n.token.type == Type::String && n.token.text == QLatin1StringView("''")) {
+        if (n.token.type == Type::String && n.token.text == QStringView(u"''")) {
             n.token = Token{Type::Word, QStringLiteral("NULL")}; // Oracle: empty text is NULL
             previous = i;
             continue;
@@ -99,23 +104,27 @@ void rewriteNames(List& nodes, Context& ctx)
         // The dotted path that starts here: parts at i, i+2, i+4, ... joined by '.' without blanks.
         size_t end = i + 1;
         bool allWords = n.isType(Type::Word);
-        while (end + 1 < nodes.size() && nodes[end].isSymbol(QLatin1StringView(".")) && isName(nodes[end + 1])) {
+        while (end + 1 < nodes.size() && nodes[end].isSymbol(QStringView(u".")) && isName(nodes[end + 1])) {
             allWords = allWords && nodes[end + 1].isType(Type::Word);
             end += 2;
         }
         const size_t partCount = (end - i + 1) / 2;
         QStringList parts;
-        for (size_t p = i; p < end; p += 2)
-            parts.append(nodes[p].token.text);
-        const QString dotted = parts.join(u'.');
+        QString dotted;
+        if (partCount > 1 || (end < nodes.size() && nodes[end].isType(Type::Link))) {
+            for (size_t p = i; p < end; p += 2)
+                parts.append(nodes[p].token.text);
+            dotted = parts.join(u'.');
+        }
         const size_t after = nextSignificant(nodes, end);
         const bool callFollows = after < nodes.size() && nodes[after].kind == SqlNode::Kind::Parens;
-        const bool objectName = ctx.ddl || (previous != npos && nodes[previous].isWord(QLatin1StringView("INTO")));
+        const bool objectName = ctx.ddl || (previous != npos && nodes[previous].isWord(QStringView(u"INTO")));
 
         if (end < nodes.size() && nodes[end].isType(Type::Link)) {
             const QString link = nodes[end].token.text;
             if (partCount != 2 || !allWords)
-                throw TranslationError(QStringLiteral("database link @%1 on %2 (write schema.table@link)").arg(link, dotted));
+                throw TranslationError(
+                    QStringLiteral("database link @%1 on %2 (write schema.table@link)").arg(link, dotted));
             nodes[i].token.text = Translator::linkSchemaAlias(link, parts.first());
             nodes.erase(nodes.begin() + qsizetype(end));
             if (!ctx.links.contains(link))
@@ -125,10 +134,10 @@ void rewriteNames(List& nodes, Context& ctx)
             continue;
         }
         if (allWords && partCount >= 2 && partCount <= 3 &&
-            (parts.last() == QLatin1StringView("NEXTVAL") || parts.last() == QLatin1StringView("CURRVAL"))) {
+            (parts.last() == QStringView(u"NEXTVAL") || parts.last() == QStringView(u"CURRVAL"))) {
             const QString sequence = parts.mid(0, parts.size() - 1).join(u'.');
-            const QString function = parts.last() == QLatin1StringView("NEXTVAL") ? QStringLiteral("ORA_NEXTVAL")
-                                                                                  : QStringLiteral("ORA_CURRVAL");
+            const QString function = parts.last() == QStringView(u"NEXTVAL") ? QStringLiteral("ORA_NEXTVAL")
+                                                                             : QStringLiteral("ORA_CURRVAL");
             nodes[i] = SqlNode::leaf(Type::Expression, QStringLiteral("%1('%2')").arg(function, sequence));
             nodes.erase(nodes.begin() + qsizetype(i + 1), nodes.begin() + qsizetype(end));
             previous = i;
@@ -137,14 +146,16 @@ void rewriteNames(List& nodes, Context& ctx)
         if (allWords && partCount >= 2 && partCount <= 3 && !objectName) {
             if (const RoutineCatalog::Entry* entry = ctx.catalog.find(dotted)) {
                 if (entry->kind != RoutineCatalog::Kind::Function)
-                    throw TranslationError(QStringLiteral("procedure %1 used in an expression").arg(entry->name));
+                    throw TranslationError(
+                        QStringLiteral("procedure %1 used in an expression").arg(entry->name));
                 const int args = callFollows ? argumentCount(nodes[after]) : 0;
                 if (args < entry->minArgs || args > entry->maxArgs)
-                    throw TranslationError(
-                        QStringLiteral("wrong number of arguments (%1) in call to %2").arg(args).arg(entry->name));
+                    throw TranslationError(QStringLiteral("wrong number of arguments (%1) in call to %2")
+                                               .arg(args)
+                                               .arg(entry->name));
                 const QString name = Translator::sqliteFunctionName(entry->name);
                 nodes[i] = callFollows ? SqlNode::leaf(Type::Word, name)
-                                       : SqlNode::leaf(Type::Expression, name + QLatin1StringView("()"));
+                                       : SqlNode::leaf(Type::Expression, name + QStringLiteral("()"));
                 nodes.erase(nodes.begin() + qsizetype(i + 1), nodes.begin() + qsizetype(end));
                 previous = i;
                 continue;
@@ -154,12 +165,12 @@ void rewriteNames(List& nodes, Context& ctx)
         }
         if (partCount == 1 && allWords) {
             const QString& w = n.token.text;
-            const bool bare = !callFollows && !(end < nodes.size() && nodes[end].isSymbol(QLatin1StringView(".")));
-            if (bare && w == QLatin1StringView("SYSDATE"))
+            const bool bare = !callFollows && !(end < nodes.size() && nodes[end].isSymbol(QStringView(u".")));
+            if (bare && w == QStringView(u"SYSDATE"))
                 n = SqlNode::leaf(Type::Expression, QStringLiteral("ORA_SYSDATE()"));
-            else if (bare && w == QLatin1StringView("USER"))
+            else if (bare && w == QStringView(u"USER"))
                 n = SqlNode::leaf(Type::Expression, QStringLiteral("ORA_USER()"));
-            else if (w == QLatin1StringView("MINUS"))
+            else if (w == QStringView(u"MINUS"))
                 n.token.text = QStringLiteral("EXCEPT");
         }
         previous = end - 1;
@@ -184,7 +195,7 @@ public:
     {
         bool any = false;
         for (size_t i : m_sig) {
-            if (m_nodes[i].isSymbol(QLatin1StringView("||")))
+            if (m_nodes[i].isSymbol(QStringView(u"||")))
                 any = true;
         }
         if (!any)
@@ -220,7 +231,8 @@ public:
             if (concat) {
                 const size_t first = m_sig[k];
                 const size_t last = m_sig[pos - 1];
-                out.insert(out.end(), m_nodes.begin() + qsizetype(copied), m_nodes.begin() + qsizetype(first));
+                out.insert(out.end(), m_nodes.begin() + qsizetype(copied),
+                           m_nodes.begin() + qsizetype(first));
                 List replacement = build(terms, ops);
                 out.insert(out.end(), replacement.begin(), replacement.end());
                 copied = last + 1;
@@ -233,10 +245,10 @@ public:
 
 private:
     const SqlNode& sig(size_t k) const { return m_nodes[m_sig[k]]; }
-    bool isConcat(size_t k) const { return sig(k).isSymbol(QLatin1StringView("||")); }
+    bool isConcat(size_t k) const { return sig(k).isSymbol(QStringView(u"||")); }
     bool isAdditive(size_t k) const
     {
-        return sig(k).isSymbol(QLatin1StringView("+")) || sig(k).isSymbol(QLatin1StringView("-"));
+        return sig(k).isSymbol(QStringView(u"+")) || sig(k).isSymbol(QStringView(u"-"));
     }
 
     size_t primary(size_t k) const
@@ -258,8 +270,8 @@ private:
             [[fallthrough]];
         case Type::QuotedName: {
             size_t j = k + 1;
-            while (j + 1 < m_sig.size() && sig(j).isSymbol(QLatin1StringView(".")) &&
-                   (isName(sig(j + 1)) || sig(j + 1).isSymbol(QLatin1StringView("*"))))
+            while (j + 1 < m_sig.size() && sig(j).isSymbol(QStringView(u".")) &&
+                   (isName(sig(j + 1)) || sig(j + 1).isSymbol(QStringView(u"*"))))
                 j += 2;
             if (j < m_sig.size() && sig(j).kind == SqlNode::Kind::Parens)
                 ++j;
@@ -281,7 +293,7 @@ private:
     {
         size_t e = factor(k);
         while (e != npos && e < m_sig.size() &&
-               (sig(e).isSymbol(QLatin1StringView("*")) || sig(e).isSymbol(QLatin1StringView("/")))) {
+               (sig(e).isSymbol(QStringView(u"*")) || sig(e).isSymbol(QStringView(u"/")))) {
             const size_t next = factor(e + 1);
             if (next == npos)
                 break;
@@ -364,14 +376,14 @@ void checkSupported(const QList<Token>& tokens, qsizetype begin, qsizetype end)
             continue;
         const qsizetype n = skipTrivia(tokens, i + 1, end);
         const bool hasNext = n < end;
-        if (t.text == QLatin1StringView("CONNECT") && hasNext && tokens.at(n).isWord(QLatin1StringView("BY")))
+        if (t.text == QStringView(u"CONNECT") && hasNext && tokens.at(n).isWord(QStringView(u"BY")))
             throw TranslationError(QStringLiteral("CONNECT BY"));
-        if (t.text == QLatin1StringView("START") && hasNext && tokens.at(n).isWord(QLatin1StringView("WITH")))
+        if (t.text == QStringView(u"START") && hasNext && tokens.at(n).isWord(QStringView(u"WITH")))
             throw TranslationError(QStringLiteral("START WITH"));
-        if (t.text == QLatin1StringView("FOR") && hasNext && tokens.at(n).isWord(QLatin1StringView("UPDATE")))
+        if (t.text == QStringView(u"FOR") && hasNext && tokens.at(n).isWord(QStringView(u"UPDATE")))
             throw TranslationError(QStringLiteral("FOR UPDATE"));
-        if (t.text == QLatin1StringView("PRIOR") || t.text == QLatin1StringView("ROWNUM") ||
-            t.text == QLatin1StringView("MERGE"))
+        if (t.text == QStringView(u"PRIOR") || t.text == QStringView(u"ROWNUM") ||
+            t.text == QStringView(u"MERGE"))
             throw TranslationError(t.text);
     }
 }
@@ -384,9 +396,9 @@ QString translateStatement(const QList<Token>& tokens, qsizetype begin, qsizetyp
     rewriteNames(nodes, ctx);
     // Oracle's DELETE table WHERE ... has no FROM.
     const size_t first = nextSignificant(nodes, 0);
-    if (first < nodes.size() && nodes[first].isWord(QLatin1StringView("DELETE"))) {
+    if (first < nodes.size() && nodes[first].isWord(QStringView(u"DELETE"))) {
         const size_t target = nextSignificant(nodes, first + 1);
-        if (target < nodes.size() && !nodes[target].isWord(QLatin1StringView("FROM"))) {
+        if (target < nodes.size() && !nodes[target].isWord(QStringView(u"FROM"))) {
             nodes.insert(nodes.begin() + qsizetype(target),
                          {SqlNode::leaf(Type::Word, QStringLiteral("FROM")), SqlNode::space()});
         }
@@ -409,16 +421,16 @@ public:
     QList<BlockStep> parse(qsizetype begin)
     {
         m_pos = skip(begin);
-        if (at(m_pos).isWord(QLatin1StringView("DECLARE")))
+        if (at(m_pos).isWord(QStringView(u"DECLARE")))
             throw TranslationError(QStringLiteral("DECLARE section in a block"));
         m_pos = skip(m_pos + 1); // BEGIN, checked by the caller
         QList<BlockStep> steps = parseSteps(false);
         if (steps.isEmpty())
             throw TranslationError(QStringLiteral("empty block"));
         m_pos = skip(m_pos);
-        if (at(m_pos).isSymbol(QLatin1StringView(";")))
+        if (at(m_pos).isSymbol(QStringView(u";")))
             m_pos = skip(m_pos + 1);
-        if (at(m_pos).isSymbol(QLatin1StringView("/")))
+        if (at(m_pos).isSymbol(QStringView(u"/")))
             m_pos = skip(m_pos + 1);
         if (m_pos < m_tokens.size())
             throw TranslationError(QStringLiteral("text after END of a block"));
@@ -436,7 +448,7 @@ private:
     void expectSemicolon(const QString& after)
     {
         m_pos = skip(m_pos);
-        if (!at(m_pos).isSymbol(QLatin1StringView(";")))
+        if (!at(m_pos).isSymbol(QStringView(u";")))
             throw TranslationError(QStringLiteral("missing ; after %1 in a block").arg(after));
         ++m_pos;
     }
@@ -447,11 +459,11 @@ private:
         int depth = 0;
         for (qsizetype i = from; i < m_tokens.size(); ++i) {
             const Token& t = m_tokens.at(i);
-            if (t.isSymbol(QLatin1StringView("(")))
+            if (t.isSymbol(QStringView(u"(")))
                 ++depth;
-            else if (t.isSymbol(QLatin1StringView(")")))
+            else if (t.isSymbol(QStringView(u")")))
                 --depth;
-            else if (depth == 0 && t.isSymbol(QLatin1StringView(";")))
+            else if (depth == 0 && t.isSymbol(QStringView(u";")))
                 return i;
         }
         throw TranslationError(QStringLiteral("missing ; in a block"));
@@ -463,12 +475,13 @@ private:
         for (;;) {
             m_pos = skip(m_pos);
             if (m_pos >= m_tokens.size())
-                throw TranslationError(insideIf ? QStringLiteral("IF without END IF") : QStringLiteral("block without END"));
+                throw TranslationError(insideIf ? QStringLiteral("IF without END IF")
+                                                : QStringLiteral("block without END"));
             const Token& t = at(m_pos);
-            if (t.isWord(QLatin1StringView("END"))) {
+            if (t.isWord(QStringView(u"END"))) {
                 m_pos = skip(m_pos + 1);
                 if (insideIf) {
-                    if (!at(m_pos).isWord(QLatin1StringView("IF")))
+                    if (!at(m_pos).isWord(QStringView(u"IF")))
                         throw TranslationError(QStringLiteral("IF without END IF"));
                     ++m_pos;
                     expectSemicolon(QStringLiteral("END IF"));
@@ -485,49 +498,50 @@ private:
         BlockStep step;
         if (t.type == Type::Word) {
             const QString& w = t.text;
-            if (w == QLatin1StringView("COMMIT") || w == QLatin1StringView("ROLLBACK")) {
-                step.kind = w == QLatin1StringView("COMMIT") ? BlockStep::Kind::Commit : BlockStep::Kind::Rollback;
+            if (w == QStringView(u"COMMIT") || w == QStringView(u"ROLLBACK")) {
+                step.kind = w == QStringView(u"COMMIT") ? BlockStep::Kind::Commit : BlockStep::Kind::Rollback;
                 m_pos = skip(m_pos + 1);
-                if (at(m_pos).isWord(QLatin1StringView("WORK")))
+                if (at(m_pos).isWord(QStringView(u"WORK")))
                     ++m_pos;
                 expectSemicolon(w);
                 return step;
             }
-            if (w == QLatin1StringView("NULL")) {
+            if (w == QStringView(u"NULL")) {
                 ++m_pos;
                 expectSemicolon(w);
                 step.kind = BlockStep::Kind::Null;
                 return step;
             }
-            if (w == QLatin1StringView("IF"))
+            if (w == QStringView(u"IF"))
                 return parseIf();
-            if (w == QLatin1StringView("INSERT") || w == QLatin1StringView("UPDATE") || w == QLatin1StringView("DELETE")) {
+            if (w == QStringView(u"INSERT") || w == QStringView(u"UPDATE") || w == QStringView(u"DELETE")) {
                 const qsizetype end = statementEnd(m_pos);
                 step.kind = BlockStep::Kind::Sql;
                 step.sql = translateStatement(m_tokens, m_pos, end, m_ctx);
                 m_pos = end + 1;
                 return step;
             }
-            if (w == QLatin1StringView("SELECT"))
+            if (w == QStringView(u"SELECT"))
                 throw TranslationError(QStringLiteral("SELECT INTO in a block"));
-            if (w == QLatin1StringView("BEGIN") || w == QLatin1StringView("DECLARE"))
+            if (w == QStringView(u"BEGIN") || w == QStringView(u"DECLARE"))
                 throw TranslationError(QStringLiteral("nested block"));
-            if (w == QLatin1StringView("EXCEPTION"))
+            if (w == QStringView(u"EXCEPTION"))
                 throw TranslationError(QStringLiteral("EXCEPTION handler in a block"));
-            if (w == QLatin1StringView("LOOP") || w == QLatin1StringView("FOR") || w == QLatin1StringView("WHILE"))
+            if (w == QStringView(u"LOOP") || w == QStringView(u"FOR") || w == QStringView(u"WHILE"))
                 throw TranslationError(QStringLiteral("%1 loop in a block").arg(w));
-            if (w == QLatin1StringView("ELSE") || w == QLatin1StringView("ELSIF"))
+            if (w == QStringView(u"ELSE") || w == QStringView(u"ELSIF"))
                 throw TranslationError(QStringLiteral("%1 in an IF of a block").arg(w));
-            static const char* const statements[] = {"RAISE", "RETURN", "EXIT",  "GOTO",   "OPEN",   "FETCH",
-                                                     "CLOSE", "EXECUTE", "CASE", "MERGE",  "SAVEPOINT", "LOCK",
-                                                     "PIPE",  "CONTINUE"};
-            for (const char* s : statements) {
-                if (w == QLatin1StringView(s))
+            static const char16_t* const statements[] = {
+                u"RAISE",   u"RETURN", u"EXIT",  u"GOTO",      u"OPEN", u"FETCH", u"CLOSE",
+                u"EXECUTE", u"CASE",   u"MERGE", u"SAVEPOINT", u"LOCK", u"PIPE",  u"CONTINUE"};
+            for (const char16_t* s : statements) {
+                if (w == QStringView(s))
                     throw TranslationError(QStringLiteral("%1 in a block").arg(w));
             }
             return parseCall();
         }
-        throw TranslationError(QStringLiteral("unexpected %1 in a block").arg(t.type == Type::Symbol ? t.text : QStringLiteral("text")));
+        throw TranslationError(QStringLiteral("unexpected %1 in a block")
+                                   .arg(t.type == Type::Symbol ? t.text : QStringLiteral("text")));
     }
 
     BlockStep parseIf()
@@ -535,19 +549,20 @@ private:
         m_pos = skip(m_pos + 1);
         auto expect = [this](bool ok) {
             if (!ok)
-                throw TranslationError(QStringLiteral("IF condition other than SQL%ROWCOUNT = 0 or SQL%NOTFOUND"));
+                throw TranslationError(
+                    QStringLiteral("IF condition other than SQL%ROWCOUNT = 0 or SQL%NOTFOUND"));
             m_pos = skip(m_pos + 1);
         };
-        expect(at(m_pos).isWord(QLatin1StringView("SQL")));
-        expect(at(m_pos).isSymbol(QLatin1StringView("%")));
-        if (at(m_pos).isWord(QLatin1StringView("ROWCOUNT"))) {
+        expect(at(m_pos).isWord(QStringView(u"SQL")));
+        expect(at(m_pos).isSymbol(QStringView(u"%")));
+        if (at(m_pos).isWord(QStringView(u"ROWCOUNT"))) {
             expect(true);
-            expect(at(m_pos).isSymbol(QLatin1StringView("=")));
-            expect(at(m_pos).type == Type::Number && at(m_pos).text == QLatin1StringView("0"));
+            expect(at(m_pos).isSymbol(QStringView(u"=")));
+            expect(at(m_pos).type == Type::Number && at(m_pos).text == QStringView(u"0"));
         } else {
-            expect(at(m_pos).isWord(QLatin1StringView("NOTFOUND")));
+            expect(at(m_pos).isWord(QStringView(u"NOTFOUND")));
         }
-        if (!at(m_pos).isWord(QLatin1StringView("THEN")))
+        if (!at(m_pos).isWord(QStringView(u"THEN")))
             throw TranslationError(QStringLiteral("IF without THEN"));
         ++m_pos;
         BlockStep step;
@@ -560,16 +575,16 @@ private:
     {
         QStringList parts{at(m_pos).text};
         ++m_pos;
-        while (at(m_pos).isSymbol(QLatin1StringView(".")) && at(m_pos + 1).type == Type::Word) {
+        while (at(m_pos).isSymbol(QStringView(u".")) && at(m_pos + 1).type == Type::Word) {
             parts.append(at(m_pos + 1).text);
             m_pos += 2;
         }
         const QString name = parts.join(u'.');
         m_pos = skip(m_pos);
-        if (at(m_pos).isSymbol(QLatin1StringView(":=")))
+        if (at(m_pos).isSymbol(QStringView(u":=")))
             throw TranslationError(QStringLiteral("assignment to %1 in a block").arg(name));
         QList<std::pair<qsizetype, qsizetype>> args;
-        if (at(m_pos).isSymbol(QLatin1StringView("("))) {
+        if (at(m_pos).isSymbol(QStringView(u"("))) {
             int depth = 0;
             qsizetype argBegin = m_pos + 1;
             qsizetype i = m_pos;
@@ -577,14 +592,14 @@ private:
                 if (i >= m_tokens.size())
                     throw TranslationError(QStringLiteral("unbalanced parentheses"));
                 const Token& t = m_tokens.at(i);
-                if (t.isSymbol(QLatin1StringView("(")))
+                if (t.isSymbol(QStringView(u"(")))
                     ++depth;
-                else if (t.isSymbol(QLatin1StringView(")")) && --depth == 0)
+                else if (t.isSymbol(QStringView(u")")) && --depth == 0)
                     break;
-                else if (depth == 1 && t.isSymbol(QLatin1StringView(","))) {
+                else if (depth == 1 && t.isSymbol(QStringView(u","))) {
                     args.append({argBegin, i});
                     argBegin = i + 1;
-                } else if (depth == 1 && t.isSymbol(QLatin1StringView("=>")))
+                } else if (depth == 1 && t.isSymbol(QStringView(u"=>")))
                     throw TranslationError(QStringLiteral("named argument in call to %1").arg(name));
             }
             if (!args.isEmpty() || skip(argBegin) < i)
@@ -598,8 +613,9 @@ private:
         if (entry->kind != RoutineCatalog::Kind::Procedure)
             throw TranslationError(QStringLiteral("function %1 called as a procedure").arg(entry->name));
         if (args.size() < entry->minArgs || args.size() > entry->maxArgs)
-            throw TranslationError(
-                QStringLiteral("wrong number of arguments (%1) in call to %2").arg(args.size()).arg(entry->name));
+            throw TranslationError(QStringLiteral("wrong number of arguments (%1) in call to %2")
+                                       .arg(args.size())
+                                       .arg(entry->name));
         BlockStep step;
         step.kind = BlockStep::Kind::Call;
         step.routine = entry->name;
@@ -635,11 +651,11 @@ qsizetype skipRawTrivia(const QString& s, qsizetype i)
     for (;;) {
         while (i < s.size() && s.at(i).isSpace())
             ++i;
-        if (s.mid(i, 2) == QLatin1StringView("--")) {
+        if (s.mid(i, 2) == QStringView(u"--")) {
             while (i < s.size() && s.at(i) != u'\n')
                 ++i;
-        } else if (s.mid(i, 2) == QLatin1StringView("/*")) {
-            const qsizetype e = s.indexOf(QLatin1StringView("*/"), i + 2);
+        } else if (s.mid(i, 2) == QStringView(u"/*")) {
+            const qsizetype e = s.indexOf(QStringView(u"*/"), i + 2);
             if (e < 0)
                 return s.size();
             i = e + 2;
@@ -652,7 +668,8 @@ qsizetype skipRawTrivia(const QString& s, qsizetype i)
 QString rawWord(const QString& s, qsizetype& i)
 {
     const qsizetype b = i;
-    while (i < s.size() && (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'$' || s.at(i) == u'#'))
+    while (i < s.size() &&
+           (s.at(i).isLetterOrNumber() || s.at(i) == u'_' || s.at(i) == u'$' || s.at(i) == u'#'))
         ++i;
     return s.mid(b, i - b);
 }
@@ -664,7 +681,7 @@ void parseSetRole(const QString& s, qsizetype i, Translation& t)
     const TranslationError syntax(QStringLiteral("SET ROLE syntax (SET ROLE role IDENTIFIED BY password)"));
     i = skipRawTrivia(s, i + 3);
     const QString role = rawWord(s, i);
-    if (role.toUpper() != QLatin1StringView("ROLE"))
+    if (role.toUpper() != QStringView(u"ROLE"))
         throw TranslationError(QStringLiteral("SET %1").arg(role.toUpper()));
     i = skipRawTrivia(s, i);
     t.role = rawWord(s, i).toUpper();
@@ -678,15 +695,16 @@ void parseSetRole(const QString& s, qsizetype i, Translation& t)
     if (rest.isEmpty())
         return;
     qsizetype j = 0;
-    if (rawWord(rest, j).toUpper() != QLatin1StringView("IDENTIFIED"))
+    if (rawWord(rest, j).toUpper() != QStringView(u"IDENTIFIED"))
         throw syntax;
     j = skipRawTrivia(rest, j);
-    if (rawWord(rest, j).toUpper() != QLatin1StringView("BY"))
+    if (rawWord(rest, j).toUpper() != QStringView(u"BY"))
         throw syntax;
     QString password = rest.mid(j).trimmed();
     if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
         password = password.mid(1, password.size() - 2);
-    if (password.isEmpty() || std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+    if (password.isEmpty() ||
+        std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
         throw syntax;
     t.rolePassword = password;
 }
@@ -701,7 +719,7 @@ Translation Translator::translate(const QString& oracleSql) const
     {
         qsizetype i = skipRawTrivia(oracleSql, 0);
         qsizetype j = i;
-        if (rawWord(oracleSql, j).toUpper() == QLatin1StringView("SET")) {
+        if (rawWord(oracleSql, j).toUpper() == QStringView(u"SET")) {
             parseSetRole(oracleSql, i, t);
             return t;
         }
@@ -721,47 +739,52 @@ Translation Translator::translate(const QString& oracleSql) const
     const Token& head = tokens.at(first);
     const QString keyword = head.type == Type::Word ? head.text : QString();
 
-    if (keyword == QLatin1StringView("BEGIN") || keyword == QLatin1StringView("DECLARE")) {
+    if (keyword == QStringView(u"BEGIN") || keyword == QStringView(u"DECLARE")) {
         t.kind = Translation::Kind::Block;
         t.steps = BlockParser(tokens, ctx).parse(first);
         return t;
     }
-    if (keyword == QLatin1StringView("COMMIT") || keyword == QLatin1StringView("ROLLBACK")) {
-        t.kind = keyword == QLatin1StringView("COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
+    if (keyword == QStringView(u"COMMIT") || keyword == QStringView(u"ROLLBACK")) {
+        t.kind = keyword == QStringView(u"COMMIT") ? Translation::Kind::Commit : Translation::Kind::Rollback;
         qsizetype i = skipTrivia(tokens, first + 1, tokens.size());
-        if (i < tokens.size() && tokens.at(i).isWord(QLatin1StringView("WORK")))
+        if (i < tokens.size() && tokens.at(i).isWord(QStringView(u"WORK")))
             i = skipTrivia(tokens, i + 1, tokens.size());
-        if (i < tokens.size() && tokens.at(i).isSymbol(QLatin1StringView(";")))
+        if (i < tokens.size() && tokens.at(i).isSymbol(QStringView(u";")))
             i = skipTrivia(tokens, i + 1, tokens.size());
         if (i < tokens.size())
             throw TranslationError(QStringLiteral("%1 with options").arg(keyword));
         return t;
     }
-    if (keyword == QLatin1StringView("SELECT") || keyword == QLatin1StringView("WITH") ||
-        head.isSymbol(QLatin1StringView("("))) {
+    if (keyword == QStringView(u"SELECT") || keyword == QStringView(u"WITH") ||
+        head.isSymbol(QStringView(u"("))) {
         t.kind = Translation::Kind::Query;
-    } else if (keyword == QLatin1StringView("INSERT") || keyword == QLatin1StringView("UPDATE") ||
-               keyword == QLatin1StringView("DELETE")) {
+    } else if (keyword == QStringView(u"INSERT") || keyword == QStringView(u"UPDATE") ||
+               keyword == QStringView(u"DELETE")) {
         t.kind = Translation::Kind::Dml;
-    } else if (keyword == QLatin1StringView("CREATE") || keyword == QLatin1StringView("ALTER") ||
-               keyword == QLatin1StringView("DROP")) {
+    } else if (keyword == QStringView(u"CREATE") || keyword == QStringView(u"ALTER") ||
+               keyword == QStringView(u"DROP")) {
         t.kind = Translation::Kind::Dml;
         ctx.ddl = true;
     } else {
-        throw TranslationError(keyword.isEmpty() ? QStringLiteral("statement that does not start with a keyword")
-                                                 : QStringLiteral("%1 statement").arg(keyword));
+        throw TranslationError(keyword.isEmpty()
+                                   ? QStringLiteral("statement that does not start with a keyword")
+                                   : QStringLiteral("%1 statement").arg(keyword));
     }
     // One statement only; a final ';' is dropped.
-    qsizetype end = tokens.size();
-    while (end > first && tokens.at(end - 1).isTrivia())
-        --end;
-    if (tokens.at(end - 1).isSymbol(QLatin1StringView(";")))
-        --end;
-    for (qsizetype i = first; i < end; ++i) {
-        if (tokens.at(i).isSymbol(QLatin1StringView(";")))
+    qsizetype last = tokens.size() - 1;
+    while (tokens.at(last).isTrivia())
+        --last;
+    for (qsizetype i = first; i < last; ++i) {
+        if (tokens.at(i).isSymbol(QStringView(u";")))
             throw TranslationError(QStringLiteral("more than one statement"));
     }
-    t.sql = translateStatement(tokens, 0, end, ctx);
+    if (tokens.at(last).isSymbol(QStringView(u";"))) {
+        QList<Token> statement = tokens;
+        statement.removeAt(last);
+        t.sql = translateStatement(statement, 0, statement.size(), ctx);
+    } else {
+        t.sql = translateStatement(tokens, 0, tokens.size(), ctx);
+    }
     return t;
 }
 
@@ -777,7 +800,7 @@ QString Translator::linkSchemaAlias(const QString& link, const QString& schema)
 
 QString Translator::sqliteFunctionName(const QString& routine)
 {
-    return routine.toUpper().replace(u'.', QLatin1StringView("__"));
+    return routine.toUpper().replace(u'.', QStringLiteral("__"));
 }
 
 } // namespace hostdb
