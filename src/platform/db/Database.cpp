@@ -123,6 +123,9 @@ void Database::open()
 {
     if (isConnected() || m_connecting)
         return;
+    if (!QSqlDatabase::isDriverAvailable(m_driverName))
+        throw DatabaseError(
+            QStringLiteral("Banco de dados '%1': o driver '%2' não está disponível").arg(m_name, m_driverName));
     static int serial = 0;
     const QString connectionName = QStringLiteral("qorta.db.%1.%2").arg(m_name).arg(++serial);
     {
@@ -134,9 +137,6 @@ void Database::open()
             const QSqlError error = connection.lastError();
             connection = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            if (error.type() == QSqlError::NoError)
-                throw DatabaseError(QStringLiteral("Banco de dados '%1': o driver '%2' não está disponível")
-                                        .arg(m_name, m_driverName));
             throw DatabaseError(error);
         }
     }
