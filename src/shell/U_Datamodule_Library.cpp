@@ -26,6 +26,7 @@ TDataModule_Library::TDataModule_Library(QObject* parent) : QObject(parent)
 
 TDataModule_Library::~TDataModule_Library()
 {
+    QCoreApplication::removeTranslator(cxLocalizer);
     Database1->close();
 }
 
@@ -62,7 +63,8 @@ void TDataModule_Library::DataModuleCreate()
                              .absoluteFilePath(QStringLiteral("traducaodevexpress.ini"));
     if (!QFileInfo::exists(file))
         return;
-    cxLocalizer->load(file, 1);
+    if (cxLocalizer->loadFile(file, 1))
+        QCoreApplication::installTranslator(cxLocalizer);
 }
 
 QString TDataModule_Library::LeParametrosSessao()

@@ -22,6 +22,7 @@
 #include <QPrinter>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
