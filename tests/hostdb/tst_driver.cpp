@@ -1,8 +1,10 @@
 #include "hostdb/Driver.h"
+#include "hostdb/Session.h"
 #include "support/HostDb.h"
 
 #include <QDateTime>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QtTest>
