@@ -4,9 +4,7 @@
 
 namespace db {
 
-DataSource::DataSource(QObject* parent) : QObject(parent)
-{
-}
+DataSource::DataSource(QObject* parent) : QObject(parent) {}
 
 DataSource::~DataSource() = default;
 

@@ -98,7 +98,8 @@ bool Database::hasParam(const QString& name) const
 
 void Database::attach(const QString& qtConnectionName)
 {
-    if (!QSqlDatabase::contains(qtConnectionName) || !QSqlDatabase::database(qtConnectionName, false).isOpen())
+    if (!QSqlDatabase::contains(qtConnectionName) ||
+        !QSqlDatabase::database(qtConnectionName, false).isOpen())
         throw DatabaseError(QStringLiteral("A conexão '%1' não está aberta").arg(qtConnectionName));
     if (!m_ownName.isEmpty())
         closeOwnConnection();
@@ -124,8 +125,8 @@ void Database::open()
     if (isConnected() || m_connecting)
         return;
     if (!QSqlDatabase::isDriverAvailable(m_driverName))
-        throw DatabaseError(
-            QStringLiteral("Banco de dados '%1': o driver '%2' não está disponível").arg(m_name, m_driverName));
+        throw DatabaseError(QStringLiteral("Banco de dados '%1': o driver '%2' não está disponível")
+                                .arg(m_name, m_driverName));
     static int serial = 0;
     const QString connectionName = QStringLiteral("qorta.db.%1.%2").arg(m_name).arg(++serial);
     {

@@ -88,8 +88,8 @@ private:
     QString m_ownName; // Qt connection name of the own connection, empty when none
     bool m_connecting = false;
     bool m_inTransaction = false;
-    QList<Query*> m_datasets;  // open queries
-    QList<Query*> m_prepared;  // queries holding a prepared statement on the connection
+    QList<Query*> m_datasets; // open queries
+    QList<Query*> m_prepared; // queries holding a prepared statement on the connection
 };
 
 } // namespace db

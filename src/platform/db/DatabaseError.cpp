@@ -20,7 +20,8 @@ DatabaseError::DatabaseError(const QString& message, const QString& nativeCode)
 {
 }
 
-DatabaseError::DatabaseError(const QSqlError& error) : DatabaseError(messageOf(error), error.nativeErrorCode())
+DatabaseError::DatabaseError(const QSqlError& error)
+    : DatabaseError(messageOf(error), error.nativeErrorCode())
 {
 }
 

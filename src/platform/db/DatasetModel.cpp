@@ -6,9 +6,7 @@
 
 namespace db {
 
-DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent)
-{
-}
+DatasetModel::DatasetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 DatasetModel::~DatasetModel() = default;
 
@@ -42,7 +40,8 @@ void DatasetModel::setQuery(Query* query)
             connect(query, &Query::rowsChanged, this,
                     [this](int first, int last) {
                         if (m_columns > 0 && first < m_rows)
-                            emit dataChanged(index(first, 0), index(std::min(last, m_rows - 1), m_columns - 1));
+                            emit dataChanged(index(first, 0),
+                                             index(std::min(last, m_rows - 1), m_columns - 1));
                     }),
             connect(query, &Query::currentRowChanged, this, &DatasetModel::currentRowChanged),
             connect(query, &QObject::destroyed, this,
@@ -151,8 +150,8 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex& index) const
 
 bool DatasetModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::EditRole || !m_query || !m_query->isActive() || !index.isValid() || index.row() >= m_rows ||
-        index.column() >= m_query->fieldCount())
+    if (role != Qt::EditRole || !m_query || !m_query->isActive() || !index.isValid() ||
+        index.row() >= m_rows || index.column() >= m_query->fieldCount())
         return false;
     if (index.row() != m_query->currentRow())
         m_query->setRecNo(index.row() + 1);

@@ -7,7 +7,8 @@ namespace db {
 
 // Data type of a field or a parameter. Every numeric column that the host's driver reports is
 // a Float (Oracle's NUMBER); the other numeric kinds exist for parameters and typed copies.
-enum class FieldType {
+enum class FieldType
+{
     Unknown,
     String,
     SmallInt,

@@ -127,7 +127,9 @@ void Query::Private::parseParams()
     const QList<ParameterOccurrence> occurrences = parseParameters(q->text());
     std::vector<std::unique_ptr<Param>> next;
     for (const ParameterOccurrence& occurrence : occurrences) {
-        auto named = [&](const std::unique_ptr<Param>& p) { return p && sameName(p->m_name, occurrence.name); };
+        auto named = [&](const std::unique_ptr<Param>& p) {
+            return p && sameName(p->m_name, occurrence.name);
+        };
         auto seen = std::find_if(next.begin(), next.end(), named);
         if (seen != next.end()) {
             if (!(*seen)->m_spellings.contains(occurrence.name))
@@ -402,9 +404,7 @@ void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValu
 // ---------------------------------------------------------------------------------------------
 // Query
 
-Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this))
-{
-}
+Query::Query(QObject* parent) : QObject(parent), d(std::make_unique<Private>(this)) {}
 
 Query::~Query()
 {
@@ -885,7 +885,8 @@ bool Query::locate(const QString& fieldName, const QVariant& value, int options)
     const int column = key.index();
     const bool textual = value.metaType().id() == QMetaType::QString || key.dataType() == FieldType::String ||
                          key.dataType() == FieldType::Memo;
-    const Qt::CaseSensitivity sensitivity = options & CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const Qt::CaseSensitivity sensitivity =
+        options & CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wantedText = valueToText(value);
     auto matches = [&](const QVariant& candidate) {
         if (value.isNull())
@@ -1097,7 +1098,8 @@ UpdateSql* Query::updateObject() const
 void Query::setUpdateObject(UpdateSql* updateObject)
 {
     d->updateObject = updateObject;
-    for (Private::UpdateStatement* statement : {&d->insertStatement, &d->modifyStatement, &d->deleteStatement}) {
+    for (Private::UpdateStatement* statement :
+         {&d->insertStatement, &d->modifyStatement, &d->deleteStatement}) {
         statement->query.reset();
         statement->text.clear();
     }

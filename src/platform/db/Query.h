@@ -61,7 +61,7 @@ public:
 
     // --- Parameters ---------------------------------------------------------------------------
     int paramCount() const;
-    Param& param(int index);             // in order of first occurrence
+    Param& param(int index);                 // in order of first occurrence
     Param& paramByName(const QString& name); // throws DatabaseError naming it when unknown
     Param* findParam(const QString& name);
     QList<Param*> params() const;
@@ -97,18 +97,22 @@ public:
     void first();
     void next();
     void prior();
-    void last(); // reads every row
+    void last();              // reads every row
     int moveBy(int distance); // returns the distance moved
     int recNo() const;
     void setRecNo(int recNo); // clamped to the rows that exist
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount();       // reads every row
+    int recordCount();        // reads every row
     int fetchedCount() const; // rows in the cache (inserted rows included)
     bool canFetchMore() const;
     int fetchMore(int count); // returns the number of rows read
-    enum LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+    enum LocateOption
+    {
+        CaseInsensitive = 0x1,
+        PartialKey = 0x2
+    };
     // Moves to the first row whose field equals value (text comparison for text fields);
     // returns whether one was found. Reads rows as needed.
     bool locate(const QString& fieldName, const QVariant& value, int options = 0);
@@ -167,9 +171,9 @@ signals:
     // Notifications for attached controls; none while controls are disabled.
     void activeChanged();
     void stateChanged();
-    void recordChanged();            // current row moved, or its values changed as a whole
+    void recordChanged(); // current row moved, or its values changed as a whole
     void fieldChanged(db::Field* field);
-    void updateRecordRequested();    // before a post: controls write pending edits into fields
+    void updateRecordRequested(); // before a post: controls write pending edits into fields
     // Row-level notifications for models.
     void rowsAboutToBeInserted(int first, int last);
     void rowsInserted(int first, int last);

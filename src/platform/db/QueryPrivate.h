@@ -2,8 +2,8 @@
 
 // Internal state of Query, shared by Query.cpp and Field.cpp only.
 
-#include "DatasetState.h"
 #include "Database.h"
+#include "DatasetState.h"
 #include "Field.h"
 #include "Param.h"
 #include "Query.h"

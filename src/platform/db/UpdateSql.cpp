@@ -2,9 +2,7 @@
 
 namespace db {
 
-UpdateSql::UpdateSql(QObject* parent) : QObject(parent)
-{
-}
+UpdateSql::UpdateSql(QObject* parent) : QObject(parent) {}
 
 QString UpdateSql::joined(const QStringList& lines)
 {

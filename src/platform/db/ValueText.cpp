@@ -77,7 +77,8 @@ bool textToNumber(const QString& text, double* result)
     double value = QLocale::c().toDouble(trimmed, &ok);
     if (!ok) {
         const qsizetype comma = trimmed.lastIndexOf(QLatin1Char(','));
-        if (comma >= 0 && trimmed.count(QLatin1Char(',')) == 1 && comma > trimmed.lastIndexOf(QLatin1Char('.'))) {
+        if (comma >= 0 && trimmed.count(QLatin1Char(',')) == 1 &&
+            comma > trimmed.lastIndexOf(QLatin1Char('.'))) {
             // Brazilian writing: "1.234,5" -> 1234.5
             trimmed.remove(QLatin1Char('.'));
             trimmed.replace(QLatin1Char(','), QLatin1Char('.'));

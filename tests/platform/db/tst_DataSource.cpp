@@ -68,17 +68,28 @@ void tst_DataSource::notificationsFollowTheQuery_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QStringList>("seen");
 
-    QTest::newRow("open") << "" << "open" << QStringList{"active", "state", "data"};
-    QTest::newRow("close") << "open" << "close" << QStringList{"active", "state"};
-    QTest::newRow("move") << "open" << "next" << QStringList{"data"};
-    QTest::newRow("no move at the end") << "open last" << "next" << QStringList{};
-    QTest::newRow("edit") << "open" << "edit" << QStringList{"state"};
-    QTest::newRow("assign") << "open edit" << "name:Z" << QStringList{"field:NOME"};
-    QTest::newRow("post") << "open edit name:Z" << "post" << QStringList{"update", "state", "data"};
-    QTest::newRow("cancel") << "open edit name:Z" << "cancel" << QStringList{"state", "data"};
-    QTest::newRow("insert") << "open" << "insert" << QStringList{"state", "data"};
-    QTest::newRow("cancel insert") << "open insert" << "cancel" << QStringList{"state", "data"};
-    QTest::newRow("delete") << "open" << "delete" << QStringList{"data"};
+    QTest::newRow("open") << ""
+                          << "open" << QStringList{"active", "state", "data"};
+    QTest::newRow("close") << "open"
+                           << "close" << QStringList{"active", "state"};
+    QTest::newRow("move") << "open"
+                          << "next" << QStringList{"data"};
+    QTest::newRow("no move at the end") << "open last"
+                                        << "next" << QStringList{};
+    QTest::newRow("edit") << "open"
+                          << "edit" << QStringList{"state"};
+    QTest::newRow("assign") << "open edit"
+                            << "name:Z" << QStringList{"field:NOME"};
+    QTest::newRow("post") << "open edit name:Z"
+                          << "post" << QStringList{"update", "state", "data"};
+    QTest::newRow("cancel") << "open edit name:Z"
+                            << "cancel" << QStringList{"state", "data"};
+    QTest::newRow("insert") << "open"
+                            << "insert" << QStringList{"state", "data"};
+    QTest::newRow("cancel insert") << "open insert"
+                                   << "cancel" << QStringList{"state", "data"};
+    QTest::newRow("delete") << "open"
+                            << "delete" << QStringList{"data"};
 }
 
 void tst_DataSource::notificationsFollowTheQuery()
@@ -102,9 +113,8 @@ void tst_DataSource::controlsWriteTheirTextBeforePost()
     db::DataSource source;
     source.setDataSet(query.get());
     // An edit box that still holds typed text writes it when the query asks.
-    connect(&source, &db::DataSource::updateRecord, this, [&query] {
-        query->fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("digitado"));
-    });
+    connect(&source, &db::DataSource::updateRecord, this,
+            [&query] { query->fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("digitado")); });
     QString seenByBeforePost;
     query->beforePost = [&seenByBeforePost](db::Query& q) {
         seenByBeforePost = q.fieldByName(QStringLiteral("NOME")).asString();

@@ -106,12 +106,18 @@ void tst_Database::parameterValues_data()
     QTest::addColumn<bool>("present");
 
     const QStringList lines{"SERVER NAME=ORCL", "LANGUAGE=2\r", "FORMULA=a=b", "VAZIO="};
-    QTest::newRow("exact") << lines << "SERVER NAME" << "ORCL" << true;
-    QTest::newRow("other case") << lines << "server name" << "ORCL" << true;
-    QTest::newRow("line break dropped") << lines << "LANGUAGE" << "2" << true;
-    QTest::newRow("equals sign in the value") << lines << "FORMULA" << "a=b" << true;
-    QTest::newRow("empty value") << lines << "VAZIO" << "" << true;
-    QTest::newRow("missing") << lines << "DEFAULT COMPANY" << "" << false;
+    QTest::newRow("exact") << lines << "SERVER NAME"
+                           << "ORCL" << true;
+    QTest::newRow("other case") << lines << "server name"
+                                << "ORCL" << true;
+    QTest::newRow("line break dropped") << lines << "LANGUAGE"
+                                        << "2" << true;
+    QTest::newRow("equals sign in the value") << lines << "FORMULA"
+                                              << "a=b" << true;
+    QTest::newRow("empty value") << lines << "VAZIO"
+                                 << "" << true;
+    QTest::newRow("missing") << lines << "DEFAULT COMPANY"
+                             << "" << false;
 }
 
 void tst_Database::parameterValues()
@@ -148,8 +154,8 @@ void tst_Database::ownConnectionRunsAfterConnectOnce()
         db::TemporaryQuery q({QStringLiteral("CREATE TABLE IF NOT EXISTS SESSAO (EMPRESA NUMBER)")});
         q.execSQL();
         q.setSql({QStringLiteral("INSERT INTO SESSAO VALUES (:empresa)")});
-        q.paramByName(QStringLiteral("empresa")).setAsFloat(
-            own.database.paramValue(QStringLiteral("DEFAULT COMPANY")).toDouble());
+        q.paramByName(QStringLiteral("empresa"))
+            .setAsFloat(own.database.paramValue(QStringLiteral("DEFAULT COMPANY")).toDouble());
         q.execSQL();
     });
     QVERIFY(!own.database.isConnected());
@@ -233,7 +239,9 @@ void tst_Database::openFailureCarriesDriverTextWithoutPassword_data()
 
     QTest::newRow("unreachable file") << QString::fromLatin1(dbtest::DriverName) << "/nao/existe/pasta/x.db"
                                       << "";
-    QTest::newRow("unknown driver") << "QNAOEXISTE" << "x" << "QNAOEXISTE";
+    QTest::newRow("unknown driver") << "QNAOEXISTE"
+                                    << "x"
+                                    << "QNAOEXISTE";
 }
 
 void tst_Database::openFailureCarriesDriverTextWithoutPassword()

@@ -33,7 +33,8 @@ public:
                 [this](const QModelIndex&, int first) { seen.append(QStringLiteral("rem:%1").arg(first)); });
         connect(&model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex& from) { seen.append(QStringLiteral("chg:%1").arg(from.row())); });
-        connect(&model, &QAbstractItemModel::modelReset, this, [this] { seen.append(QStringLiteral("reset")); });
+        connect(&model, &QAbstractItemModel::modelReset, this,
+                [this] { seen.append(QStringLiteral("reset")); });
     }
     QStringList seen;
 };
@@ -81,8 +82,9 @@ void tst_DatasetModel::cleanup()
 void tst_DatasetModel::createBigTable()
 {
     m_db->exec(QStringLiteral("CREATE TABLE BIG (N INTEGER PRIMARY KEY, TXT TEXT)"));
-    m_db->exec(QStringLiteral("WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 100000) "
-                              "INSERT INTO BIG SELECT N, 'linha ' || N FROM S"));
+    m_db->exec(
+        QStringLiteral("WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 100000) "
+                       "INSERT INTO BIG SELECT N, 'linha ' || N FROM S"));
 }
 
 void tst_DatasetModel::followsOpenAndClose()
@@ -154,7 +156,8 @@ void tst_DatasetModel::viewReadsOnlyWhatItShows()
     QCoreApplication::processEvents();
 
     QVERIFY2(query.fetchedCount() > 1, "the view read nothing");
-    QVERIFY2(query.fetchedCount() <= 1 + 5 * model.batchSize(), qPrintable(QString::number(query.fetchedCount())));
+    QVERIFY2(query.fetchedCount() <= 1 + 5 * model.batchSize(),
+             qPrintable(QString::number(query.fetchedCount())));
 }
 
 void tst_DatasetModel::rowsFollowTheQuery_data()
@@ -166,8 +169,8 @@ void tst_DatasetModel::rowsFollowTheQuery_data()
     QTest::newRow("insert") << "insert" << QStringList{"ins:1"} << 4;
     QTest::newRow("append") << "append" << QStringList{"ins:3"} << 4;
     QTest::newRow("cancelled insert") << "insert cancel" << QStringList{"ins:1", "rem:1"} << 3;
-    QTest::newRow("posted insert") << "insert id:9 name:Z post" << QStringList{"ins:1", "chg:1", "chg:1", "chg:1"}
-                                   << 4;
+    QTest::newRow("posted insert") << "insert id:9 name:Z post"
+                                   << QStringList{"ins:1", "chg:1", "chg:1", "chg:1"} << 4;
     QTest::newRow("delete") << "delete" << QStringList{"rem:1"} << 2;
     QTest::newRow("assignment") << "edit name:Z" << QStringList{"chg:1"} << 3;
     QTest::newRow("cancelled edit") << "edit name:Z cancel" << QStringList{"chg:1", "chg:1"} << 3;

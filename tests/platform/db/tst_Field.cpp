@@ -62,13 +62,20 @@ void tst_Field::textOfColumnValues_data()
     QTest::addColumn<QString>("expression");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("whole number stored as real") << "12.0" << "12";
-    QTest::newRow("fraction") << "0.5" << "0.5";
-    QTest::newRow("negative fraction") << "-0.125" << "-0.125";
-    QTest::newRow("integer") << "7" << "7";
-    QTest::newRow("large with cents") << "1234567.25" << "1234567.25";
-    QTest::newRow("text") << "'Almoxarifado Central'" << "Almoxarifado Central";
-    QTest::newRow("null") << "NULL" << "";
+    QTest::newRow("whole number stored as real") << "12.0"
+                                                 << "12";
+    QTest::newRow("fraction") << "0.5"
+                              << "0.5";
+    QTest::newRow("negative fraction") << "-0.125"
+                                       << "-0.125";
+    QTest::newRow("integer") << "7"
+                             << "7";
+    QTest::newRow("large with cents") << "1234567.25"
+                                      << "1234567.25";
+    QTest::newRow("text") << "'Almoxarifado Central'"
+                          << "Almoxarifado Central";
+    QTest::newRow("null") << "NULL"
+                          << "";
 }
 
 void tst_Field::textOfColumnValues()
@@ -87,14 +94,22 @@ void tst_Field::assignsTextByFieldType_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("value"); // invalid: the text is refused
 
-    QTest::newRow("number with point") << "QTD" << "12.5" << QVariant(12.5);
-    QTest::newRow("number with comma") << "QTD" << "12,5" << QVariant(12.5);
-    QTest::newRow("thousands and comma") << "QTD" << "1.234,5" << QVariant(1234.5);
-    QTest::newRow("empty number is null") << "QTD" << "" << QVariant(QMetaType::fromType<double>());
-    QTest::newRow("not a number") << "QTD" << "doze" << QVariant();
-    QTest::newRow("key") << "ID" << "7" << QVariant(7.0);
-    QTest::newRow("text") << "NOME" << "Caixa" << QVariant(QStringLiteral("Caixa"));
-    QTest::newRow("empty text is null") << "NOME" << "" << QVariant(QMetaType::fromType<QString>());
+    QTest::newRow("number with point") << "QTD"
+                                       << "12.5" << QVariant(12.5);
+    QTest::newRow("number with comma") << "QTD"
+                                       << "12,5" << QVariant(12.5);
+    QTest::newRow("thousands and comma") << "QTD"
+                                         << "1.234,5" << QVariant(1234.5);
+    QTest::newRow("empty number is null") << "QTD"
+                                          << "" << QVariant(QMetaType::fromType<double>());
+    QTest::newRow("not a number") << "QTD"
+                                  << "doze" << QVariant();
+    QTest::newRow("key") << "ID"
+                         << "7" << QVariant(7.0);
+    QTest::newRow("text") << "NOME"
+                          << "Caixa" << QVariant(QStringLiteral("Caixa"));
+    QTest::newRow("empty text is null") << "NOME"
+                                        << "" << QVariant(QMetaType::fromType<QString>());
 }
 
 void tst_Field::assignsTextByFieldType()
@@ -111,7 +126,8 @@ void tst_Field::assignsTextByFieldType()
             f.setAsString(text);
             QFAIL("invalid text was accepted");
         } catch (const db::DatabaseError& error) {
-            QVERIFY2(error.message().contains(field) && error.message().contains(text), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(field) && error.message().contains(text),
+                     qPrintable(error.message()));
         }
         QCOMPARE(f.asFloat(), 1.5);
         return;
@@ -137,7 +153,8 @@ void tst_Field::datesReadFromText()
 {
     db::TemporaryQuery q({QStringLiteral("SELECT '2024-03-05 10:20:30' D, '05/03/2024' S")});
     q.open();
-    QCOMPARE(q.fieldByName(QStringLiteral("D")).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
+    QCOMPARE(q.fieldByName(QStringLiteral("D")).asDateTime(),
+             QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30)));
     QCOMPARE(q.fieldByName(QStringLiteral("S")).asDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
 }
 
@@ -170,7 +187,7 @@ void tst_Field::displayTextUsesTheInstalledFormatter()
     db::Field::setDisplayFormatter(&bracketFormatter);
     QCOMPARE(quantity.displayText(), QStringLiteral("[###,##0.00000|1.5]"));
     QCOMPARE(query->fieldByName(QStringLiteral("NOME")).displayText(), QStringLiteral("A")); // no format
-    QCOMPARE(query->fieldByName(QStringLiteral("OBS")).displayText(), QString());              // null
+    QCOMPARE(query->fieldByName(QStringLiteral("OBS")).displayText(), QString());            // null
     QCOMPARE(quantity.textFor(QVariant(2.0)), QStringLiteral("[###,##0.00000|2]"));
 }
 

@@ -94,49 +94,61 @@ void tst_Query::eventsFireInOrder_data()
 
     using S = db::DatasetState;
     const QStringList none;
-    QTest::newRow("open") << false << "" << "open" << QStringList{"beforeOpen", "afterOpen", "afterScroll"}
-                          << S::Browse << 3;
-    QTest::newRow("open empty") << true << "" << "open" << QStringList{"beforeOpen", "afterOpen"} << S::Browse
-                                << 0;
-    QTest::newRow("close") << false << "open" << "close" << QStringList{"beforeClose", "afterClose"}
-                           << S::Inactive << 0;
-    QTest::newRow("next") << false << "open" << "next" << QStringList{"beforeScroll", "afterScroll"} << S::Browse
+    QTest::newRow("open") << false << ""
+                          << "open" << QStringList{"beforeOpen", "afterOpen", "afterScroll"} << S::Browse
                           << 3;
-    QTest::newRow("next at the end") << false << "open last" << "next" << none << S::Browse << 3;
-    QTest::newRow("prior at the start") << false << "open" << "prior" << none << S::Browse << 3;
-    QTest::newRow("edit") << false << "open" << "edit" << QStringList{"beforeEdit", "afterEdit"} << S::Edit << 3;
-    QTest::newRow("edit while editing") << false << "open edit" << "edit" << none << S::Edit << 3;
-    QTest::newRow("post edit") << false << "open edit name:Z" << "post" << QStringList{"beforePost", "afterPost"}
-                               << S::Browse << 3;
-    QTest::newRow("post in browse") << false << "open" << "post" << none << S::Browse << 3;
-    QTest::newRow("cancel edit") << false << "open edit name:Z" << "cancel"
-                                 << QStringList{"beforeCancel", "afterCancel"} << S::Browse << 3;
-    QTest::newRow("insert") << false << "open" << "insert"
+    QTest::newRow("open empty") << true << ""
+                                << "open" << QStringList{"beforeOpen", "afterOpen"} << S::Browse << 0;
+    QTest::newRow("close") << false << "open"
+                           << "close" << QStringList{"beforeClose", "afterClose"} << S::Inactive << 0;
+    QTest::newRow("next") << false << "open"
+                          << "next" << QStringList{"beforeScroll", "afterScroll"} << S::Browse << 3;
+    QTest::newRow("next at the end") << false << "open last"
+                                     << "next" << none << S::Browse << 3;
+    QTest::newRow("prior at the start") << false << "open"
+                                        << "prior" << none << S::Browse << 3;
+    QTest::newRow("edit") << false << "open"
+                          << "edit" << QStringList{"beforeEdit", "afterEdit"} << S::Edit << 3;
+    QTest::newRow("edit while editing") << false << "open edit"
+                                        << "edit" << none << S::Edit << 3;
+    QTest::newRow("post edit") << false << "open edit name:Z"
+                               << "post" << QStringList{"beforePost", "afterPost"} << S::Browse << 3;
+    QTest::newRow("post in browse") << false << "open"
+                                    << "post" << none << S::Browse << 3;
+    QTest::newRow("cancel edit") << false << "open edit name:Z"
+                                 << "cancel" << QStringList{"beforeCancel", "afterCancel"} << S::Browse << 3;
+    QTest::newRow("insert") << false << "open"
+                            << "insert"
                             << QStringList{"beforeInsert", "beforeScroll", "afterInsert", "afterScroll"}
                             << S::Insert << 4;
-    QTest::newRow("append") << false << "open" << "append"
+    QTest::newRow("append") << false << "open"
+                            << "append"
                             << QStringList{"beforeInsert", "beforeScroll", "afterInsert", "afterScroll"}
                             << S::Insert << 4;
-    QTest::newRow("post insert") << false << "open insert id:9 name:Z" << "post"
-                                 << QStringList{"beforePost", "afterPost"} << S::Browse << 4;
-    QTest::newRow("cancel insert") << false << "open next insert" << "cancel"
-                                   << QStringList{"beforeCancel", "afterCancel", "afterScroll"} << S::Browse << 3;
-    QTest::newRow("delete") << false << "open" << "delete"
+    QTest::newRow("post insert") << false << "open insert id:9 name:Z"
+                                 << "post" << QStringList{"beforePost", "afterPost"} << S::Browse << 4;
+    QTest::newRow("cancel insert") << false << "open next insert"
+                                   << "cancel" << QStringList{"beforeCancel", "afterCancel", "afterScroll"}
+                                   << S::Browse << 3;
+    QTest::newRow("delete") << false << "open"
+                            << "delete"
                             << QStringList{"beforeDelete", "beforeScroll", "afterDelete", "afterScroll"}
                             << S::Browse << 2;
     QTest::newRow("delete while inserting cancels")
-        << false << "open insert" << "delete" << QStringList{"beforeCancel", "afterCancel", "afterScroll"}
-        << S::Browse << 3;
+        << false << "open insert"
+        << "delete" << QStringList{"beforeCancel", "afterCancel", "afterScroll"} << S::Browse << 3;
     QTest::newRow("moving posts the edit")
-        << false << "open edit name:Z" << "next"
-        << QStringList{"beforePost", "afterPost", "beforeScroll", "afterScroll"} << S::Browse << 3;
+        << false << "open edit name:Z"
+        << "next" << QStringList{"beforePost", "afterPost", "beforeScroll", "afterScroll"} << S::Browse << 3;
     QTest::newRow("inserting posts the edit")
-        << false << "open edit name:Z" << "insert"
-        << QStringList{"beforePost", "afterPost", "beforeInsert", "beforeScroll", "afterInsert", "afterScroll"}
+        << false << "open edit name:Z"
+        << "insert" << QStringList{"beforePost",   "afterPost",   "beforeInsert",
+                                   "beforeScroll", "afterInsert", "afterScroll"}
         << S::Insert << 4;
     QTest::newRow("edit on an empty query inserts")
-        << true << "open" << "edit"
-        << QStringList{"beforeInsert", "beforeScroll", "afterInsert", "afterScroll"} << S::Insert << 1;
+        << true << "open"
+        << "edit" << QStringList{"beforeInsert", "beforeScroll", "afterInsert", "afterScroll"} << S::Insert
+        << 1;
 }
 
 void tst_Query::eventsFireInOrder()
@@ -190,17 +202,33 @@ void tst_Query::throwingHandlerAbortsTheOperation_data()
     QTest::addColumn<QString>("name");
 
     using S = db::DatasetState;
-    QTest::newRow("beforePost on edit") << "beforePost" << "open edit name:Z" << "post" << S::Edit << 1 << 3 << "Z";
-    QTest::newRow("beforePost on insert") << "beforePost" << "open next insert id:9 name:Z" << "post" << S::Insert
-                                          << 2 << 4 << "Z";
-    QTest::newRow("beforePost when moving") << "beforePost" << "open edit name:Z" << "next" << S::Edit << 1 << 3
-                                            << "Z";
-    QTest::newRow("beforeInsert") << "beforeInsert" << "open" << "insert" << S::Browse << 1 << 3 << "A";
-    QTest::newRow("beforeEdit") << "beforeEdit" << "open" << "edit" << S::Browse << 1 << 3 << "A";
-    QTest::newRow("beforeDelete") << "beforeDelete" << "open" << "delete" << S::Browse << 1 << 3 << "A";
-    QTest::newRow("beforeScroll") << "beforeScroll" << "open" << "next" << S::Browse << 1 << 3 << "A";
-    QTest::newRow("beforeCancel") << "beforeCancel" << "open edit name:Z" << "cancel" << S::Edit << 1 << 3 << "Z";
-    QTest::newRow("beforeOpen") << "beforeOpen" << "" << "open" << S::Inactive << 0 << 0 << "";
+    QTest::newRow("beforePost on edit") << "beforePost"
+                                        << "open edit name:Z"
+                                        << "post" << S::Edit << 1 << 3 << "Z";
+    QTest::newRow("beforePost on insert") << "beforePost"
+                                          << "open next insert id:9 name:Z"
+                                          << "post" << S::Insert << 2 << 4 << "Z";
+    QTest::newRow("beforePost when moving") << "beforePost"
+                                            << "open edit name:Z"
+                                            << "next" << S::Edit << 1 << 3 << "Z";
+    QTest::newRow("beforeInsert") << "beforeInsert"
+                                  << "open"
+                                  << "insert" << S::Browse << 1 << 3 << "A";
+    QTest::newRow("beforeEdit") << "beforeEdit"
+                                << "open"
+                                << "edit" << S::Browse << 1 << 3 << "A";
+    QTest::newRow("beforeDelete") << "beforeDelete"
+                                  << "open"
+                                  << "delete" << S::Browse << 1 << 3 << "A";
+    QTest::newRow("beforeScroll") << "beforeScroll"
+                                  << "open"
+                                  << "next" << S::Browse << 1 << 3 << "A";
+    QTest::newRow("beforeCancel") << "beforeCancel"
+                                  << "open edit name:Z"
+                                  << "cancel" << S::Edit << 1 << 3 << "Z";
+    QTest::newRow("beforeOpen") << "beforeOpen"
+                                << ""
+                                << "open" << S::Inactive << 0 << 0 << "";
 }
 
 void tst_Query::throwingHandlerAbortsTheOperation()
@@ -298,11 +326,13 @@ void tst_Query::parameterValuesSurviveStatementChanges_data()
     QTest::addColumn<bool>("survives");
 
     const QStringList sorted{QStringLiteral("SELECT * FROM (SELECT NOME FROM ITEM WHERE ID >= :codigo) X"),
-                             QStringLiteral("/* Clausula ORDER BY */"), QStringLiteral("ORDER BY \"NOME\" DESC")};
+                             QStringLiteral("/* Clausula ORDER BY */"),
+                             QStringLiteral("ORDER BY \"NOME\" DESC")};
     QTest::newRow("whole statement replaced") << "setSql" << sorted << true;
     QTest::newRow("line added") << "addLine" << QStringList{QStringLiteral("ORDER BY NOME DESC")} << true;
     QTest::newRow("cleared and rebuilt in one update") << "batched" << sorted << true;
-    QTest::newRow("name gone") << "setSql" << QStringList{QStringLiteral("SELECT NOME FROM ITEM WHERE ID >= :outro")}
+    QTest::newRow("name gone") << "setSql"
+                               << QStringList{QStringLiteral("SELECT NOME FROM ITEM WHERE ID >= :outro")}
                                << false;
 }
 
@@ -449,8 +479,9 @@ void tst_Query::navigation()
 void tst_Query::opensLargeStatementLazily()
 {
     m_db->exec(QStringLiteral("CREATE TABLE BIG (N INTEGER PRIMARY KEY, TXT TEXT)"));
-    m_db->exec(QStringLiteral("WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 100000) "
-                              "INSERT INTO BIG SELECT N, 'linha ' || N FROM S"));
+    m_db->exec(
+        QStringLiteral("WITH RECURSIVE S(N) AS (SELECT 1 UNION ALL SELECT N + 1 FROM S WHERE N < 100000) "
+                       "INSERT INTO BIG SELECT N, 'linha ' || N FROM S"));
     db::Query query;
     query.setDatabaseName(QStringLiteral("Data_Base"));
     query.setSql({QStringLiteral("SELECT N, TXT FROM BIG ORDER BY N")});
@@ -549,9 +580,10 @@ void tst_Query::cancelUpdatesRestoresRows_data()
     QTest::newRow("deleted row") << "open rec:2 delete" << QStringList{"A", "C"};
     QTest::newRow("first and last deleted") << "open delete last delete" << QStringList{"B"};
     QTest::newRow("modified, then deleted") << "open rec:2 edit name:X post delete" << QStringList{"A", "C"};
-    QTest::newRow("everything") << "open edit name:X post rec:2 delete insert id:8 name:Y post last delete append "
-                                   "id:9 name:Z post"
-                                << QStringList{"X", "Y", "Z"};
+    QTest::newRow("everything")
+        << "open edit name:X post rec:2 delete insert id:8 name:Y post last delete append "
+           "id:9 name:Z post"
+        << QStringList{"X", "Y", "Z"};
     QTest::newRow("row still being edited") << "open edit name:X" << QStringList{"X", "B", "C"};
 }
 
@@ -641,16 +673,22 @@ void tst_Query::oldAndNewValues_data()
     QTest::addColumn<QVariant>("newValue");
 
     const QVariant null;
-    QTest::newRow("browse") << "open" << "NOME" << QVariant("A") << QVariant("A");
-    QTest::newRow("edit, changed") << "open edit name:Z" << "NOME" << QVariant("A") << QVariant("Z");
-    QTest::newRow("edit, unchanged") << "open edit" << "NOME" << QVariant("A") << QVariant("A");
-    QTest::newRow("edit, null to empty text") << "open edit" << "OBS" << null << null;
-    QTest::newRow("insert") << "open insert name:Z" << "NOME" << null << QVariant("Z");
-    QTest::newRow("posted insert") << "open insert id:9 name:Z post" << "NOME" << null << QVariant("Z");
-    QTest::newRow("posted edit keeps the original") << "open edit name:Z post" << "NOME" << QVariant("A")
-                                                    << QVariant("Z");
-    QTest::newRow("second edit keeps the original") << "open edit name:Z post edit name:Y" << "NOME"
-                                                    << QVariant("A") << QVariant("Y");
+    QTest::newRow("browse") << "open"
+                            << "NOME" << QVariant("A") << QVariant("A");
+    QTest::newRow("edit, changed") << "open edit name:Z"
+                                   << "NOME" << QVariant("A") << QVariant("Z");
+    QTest::newRow("edit, unchanged") << "open edit"
+                                     << "NOME" << QVariant("A") << QVariant("A");
+    QTest::newRow("edit, null to empty text") << "open edit"
+                                              << "OBS" << null << null;
+    QTest::newRow("insert") << "open insert name:Z"
+                            << "NOME" << null << QVariant("Z");
+    QTest::newRow("posted insert") << "open insert id:9 name:Z post"
+                                   << "NOME" << null << QVariant("Z");
+    QTest::newRow("posted edit keeps the original") << "open edit name:Z post"
+                                                    << "NOME" << QVariant("A") << QVariant("Z");
+    QTest::newRow("second edit keeps the original") << "open edit name:Z post edit name:Y"
+                                                    << "NOME" << QVariant("A") << QVariant("Y");
 }
 
 void tst_Query::oldAndNewValues()

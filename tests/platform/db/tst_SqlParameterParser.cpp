@@ -21,8 +21,7 @@ void tst_SqlParameterParser::findsParametersLikeOracle_data()
         << "where a = :ID or b = :id or c = :Id" << QStringList{"ID", "id", "Id"};
     QTest::newRow("string literal") << "where a = ':x' and b = :y" << QStringList{"y"};
     QTest::newRow("doubled quote inside a literal") << "where a = 'it'':s :x' and b = :y" << QStringList{"y"};
-    QTest::newRow("time mask in a literal")
-        << "to_date(:d, 'dd/mm/yyyy hh24:mi:ss')" << QStringList{"d"};
+    QTest::newRow("time mask in a literal") << "to_date(:d, 'dd/mm/yyyy hh24:mi:ss')" << QStringList{"d"};
     QTest::newRow("quoted identifier") << "select \"a:b\" from t where c = :c" << QStringList{"c"};
     QTest::newRow("line comment") << "select 1 -- :x\n from t where a = :a" << QStringList{"a"};
     QTest::newRow("block comment") << "select /*PRG# 2091 :x*/ a from t where a=:a" << QStringList{"a"};
@@ -30,8 +29,8 @@ void tst_SqlParameterParser::findsParametersLikeOracle_data()
     QTest::newRow("numeric name") << "select 1 from t where k = :1" << QStringList{"1"};
     QTest::newRow("dollar and hash") << "where a = :a$b#c" << QStringList{"a$b#c"};
     QTest::newRow("alternative quoting") << "where a = q'[:x]' and b = :b" << QStringList{"b"};
-    QTest::newRow("q inside a name is no quote") << "where seq = :s and freq='z:' and t = :t"
-                                                 << QStringList{"s", "t"};
+    QTest::newRow("q inside a name is no quote")
+        << "where seq = :s and freq='z:' and t = :t" << QStringList{"s", "t"};
     QTest::newRow("unterminated literal") << "where a = 'abc :x" << QStringList{};
     QTest::newRow("unterminated comment") << "where a = :a /* :x" << QStringList{"a"};
     QTest::newRow("lone colon") << "select a : b from t" << QStringList{};

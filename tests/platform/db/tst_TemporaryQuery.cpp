@@ -55,7 +55,8 @@ void tst_TemporaryQuery::runsOnTheNamedDatabase()
     TestConnection main;
     TestConnection other(QStringLiteral("Outra_Base"));
     other.exec(QStringLiteral("CREATE TABLE SO_NA_OUTRA (X INTEGER)"));
-    db::TemporaryQuery q({QStringLiteral("SELECT COUNT(*) N FROM SO_NA_OUTRA")}, QStringLiteral("outra_base"));
+    db::TemporaryQuery q({QStringLiteral("SELECT COUNT(*) N FROM SO_NA_OUTRA")},
+                         QStringLiteral("outra_base"));
     q.open();
     QCOMPARE(q.fieldByName(QStringLiteral("N")).asInteger(), 0);
     QCOMPARE(other.database().openDatasets().size(), 1);
