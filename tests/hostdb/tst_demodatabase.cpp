@@ -106,6 +106,7 @@ private slots:
     void demoHoldsEveryCase_data();
     void demoHoldsEveryCase();
     void opensWithTheSqliteTool();
+    void filesStayInRollbackJournalMode();
     void sequencesStartAboveTheKeys();
     void itemsAreValuedAsTheServerValuesThem();
     void receiptsAreReachedThroughTheLink();
@@ -264,6 +265,18 @@ void tst_DemoDatabase::opensWithTheSqliteTool()
     QVERIFY(sqlite.waitForFinished(60000));
     QCOMPARE(sqlite.exitCode(), 0);
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("200"));
+}
+
+void tst_DemoDatabase::filesStayInRollbackJournalMode()
+{
+    // Seeding runs without a journal on disk; the files themselves must keep the rollback journal,
+    // or a transaction over the attached files would not be atomic.
+    for (const QString& folder : {m_demo.path(), QDir(m_demo.path()).absoluteFilePath("links/FILIAL2")}) {
+        const Open db(folder);
+        for (const QString& schema : DemoDatabase::schemaNames() + QStringList{"main"})
+            QCOMPARE(db.value(QString("PRAGMA %1.journal_mode").arg(schema)).toString(), QString("delete"));
+        QVERIFY(!QFileInfo::exists(QDir(folder).absoluteFilePath("qorta_mat.db-journal")));
+    }
 }
 
 void tst_DemoDatabase::sequencesStartAboveTheKeys()
