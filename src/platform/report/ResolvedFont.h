@@ -11,7 +11,7 @@ class QPaintDevice;
 namespace report {
 
 // A font as it is drawn on one device, with its metrics and a table of character advances so that
-// measuring a line of Latin text costs no text shaping. Kerning is off, as on the printers the
+// measuring a line of Latin text usually costs no text shaping. Kerning is off, as on the printers the
 // reports were designed for, which also makes a line's width the sum of its advances.
 class ResolvedFont final
 {

@@ -14,7 +14,9 @@ public:
         Time,              // issue time, long time format
         DateTime,          // both: "dd/MM/yyyy HH:mm:ss" with the default settings
         PageNumber,        // "3"
-        PageCount,         // "7"; costs a measuring pass over the data before drawing
+        PageCount,         // "7"; costs a layout pass over the data before drawing, in which the
+                           // before-print handlers run too (band colours and enabled flags are
+                           // restored after it)
         PageNumberOfCount, // "3 / 7"; as PageCount
         Title,             // the report's title
         DetailNumber       // the number of the detail row printed last

@@ -13,6 +13,7 @@
 #include "platform/report/TableDataSource.h"
 
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,6 +151,8 @@ private slots:
     void imageShowsOnlyWhenSet();
     void textWiderThanItsBoxIsCut();
     void unwritablePdfThrows();
+    void printsOnAPrinter();
+    void reportBeforePrintCanCancel();
 };
 
 void TestReport::columnsInOrderWithMasks()
@@ -578,6 +581,42 @@ void TestReport::unwritablePdfThrows()
     QTest::ignoreMessage(QtWarningMsg, "QPainter::begin(): Returned false");
     QVERIFY_THROWS_EXCEPTION(ReportError,
                              listing.report.renderToPdf(QStringLiteral("/nonexistent/dir/x.pdf")));
+}
+
+void TestReport::printsOnAPrinter()
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFileName(pdfPath(dir));
+    printer.setPageOrientation(QPageLayout::Landscape); // the report's own layout wins
+    ItemsListing listing(70);
+    QCOMPARE(listing.report.print(&printer), 2);
+    QVERIFY(printer.fullPage());
+
+    QCOMPARE(pdfprobe::pageCount(pdfPath(dir)), 2);
+    QVERIFY(pdfprobe::info(pdfPath(dir), QStringLiteral("Page size")).startsWith(QLatin1String("595")));
+    const auto words = pdfprobe::words(pdfPath(dir));
+    const auto* code = pdfprobe::findWord(words, QStringLiteral("M001"));
+    QVERIFY(code);
+    QVERIFY(qAbs(code->box.left() - 10.5 * kPointsPerMillimetre) < 0.6);
+    QVERIFY(pdfprobe::findWord(words, QStringLiteral("M070"), 2));
+}
+
+void TestReport::reportBeforePrintCanCancel()
+{
+    QTemporaryDir dir;
+    ItemsListing listing(3);
+    int calls = 0;
+    listing.report.setBeforePrint([&calls](Report& report, bool& print) {
+        ++calls;
+        print = report.title() != QLatin1String("nada");
+    });
+    listing.report.setTitle(QStringLiteral("nada"));
+    QCOMPARE(listing.report.renderToPdf(pdfPath(dir)), 0);
+    QVERIFY(!QFile::exists(pdfPath(dir)));
+    listing.report.setTitle(QStringLiteral("algo"));
+    QCOMPARE(listing.report.renderToPdf(pdfPath(dir)), 1);
+    QCOMPARE(calls, 2);
 }
 
 QTEST_MAIN(TestReport)
