@@ -75,6 +75,8 @@ private:
             ++m_pos; // national character literal: SQLite knows only one kind of text
             return quoted(u'\'', Token::Type::String, QStringLiteral("unterminated literal"));
         }
+        if ((c == u'q' || c == u'Q') && at(m_pos + 1) == u'\'' && m_pos + 2 < m_size)
+            return alternativeQuoted();
         if (c == u'"')
             return quoted(u'"', Token::Type::QuotedName, QStringLiteral("unterminated quoted identifier"));
         if (isNameStart(c)) {
@@ -144,6 +146,25 @@ private:
             m_pos = end + 1;
             return make(type, start);
         }
+    }
+
+    // q'[...]' (any delimiter; brackets close with their partner) as a plain '...' literal.
+    Token alternativeQuoted()
+    {
+        const QChar open = m_text[m_pos + 2];
+        const QChar close = open == u'['   ? u']'
+                            : open == u'(' ? u')'
+                            : open == u'{' ? u'}'
+                            : open == u'<' ? u'>'
+                                           : open;
+        qsizetype end = m_pos + 3;
+        while (end + 1 < m_size && !(m_text[end] == close && m_text[end + 1] == u'\''))
+            ++end;
+        if (end + 1 >= m_size)
+            throw TranslationError(QStringLiteral("unterminated literal"));
+        QString content = m_text.sliced(m_pos + 3, end - m_pos - 3).toString();
+        m_pos = end + 2;
+        return Token{Token::Type::String, u'\'' + content.replace(u'\'', QStringLiteral("''")) + u'\''};
     }
 
     Token number()

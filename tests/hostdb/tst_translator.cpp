@@ -226,6 +226,8 @@ private slots:
             << "SELECT /*PRG# 2091*/ A -- sysdate || b (+)\n FROM T /* user '' */";
         QTest::newRow("empty literal is NULL") << "select nvl(a, '') from t where b = '' and c = ''''"
                                                << "SELECT NVL(A, NULL) FROM T WHERE B = NULL AND C = ''''";
+        QTest::newRow("alternative quoting") << "select q'[it's]', Q'{a}b}' from dual"
+                                             << "SELECT 'it''s', 'a}b' FROM DUAL";
         QTest::newRow("national literal") << "select N'ação' from dual"
                                           << "SELECT 'ação' FROM DUAL";
         QTest::newRow("SYSDATE") << "SELECT SYSDATE \"Data\" FROM DUAL"
@@ -431,6 +433,8 @@ private slots:
                                               << "unterminated literal";
         QTest::newRow("unterminated comment") << "select a /* x from dual"
                                               << "unterminated comment";
+        QTest::newRow("unterminated alternative quoting") << "select q'[abc' from dual"
+                                                          << "unterminated literal";
         QTest::newRow("unterminated quoted name") << "select \"abc from dual"
                                                   << "unterminated quoted identifier";
         QTest::newRow("outer join inside OR") << "select a.x from a, b where a.x = b.x (+) or a.y = 1"
