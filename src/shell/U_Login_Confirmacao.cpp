@@ -68,7 +68,8 @@ QString connectOptions(const QStringList& params)
 
 } // namespace
 
-TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent) : TFilter(parent), m_loginConnection(nextConnectionName())
+TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent)
+    : TFilter(parent), m_loginConnection(nextConnectionName())
 {
     setObjectName(QStringLiteral("F_Login_Confirmacao"));
     setWindowTitle(QStringLiteral("Login"));
@@ -82,15 +83,19 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent) : TFilter(parent), m
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(62, 57);
     Label1->adjustSize();
+    Label2 = new QLabel(QStringLiteral("Usuário"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setGeometry(40, 86, 86, 15);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label3 = new QLabel(QStringLiteral("Senha"), this);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setGeometry(40, 111, 87, 15);
+    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     Usuario = new QLineEdit(this);
     Usuario->setObjectName(QStringLiteral("Usuario"));
     Usuario->setGeometry(132, 83, 159, 21);
     Usuario->setValidator(new LetterCaseValidator(true, Usuario));
-    Label2 = new QLabel(QStringLiteral("Usuário"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(40, 86, 86, 15);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setBuddy(Usuario);
 
     Senha = new QLineEdit(this);
@@ -99,10 +104,6 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent) : TFilter(parent), m
     Senha->setEchoMode(QLineEdit::Password);
     Senha->setStyleSheet(QStringLiteral("QLineEdit { color: black; lineedit-password-character: 42; }"));
     Senha->setValidator(new LetterCaseValidator(false, Senha));
-    Label3 = new QLabel(QStringLiteral("Senha"), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->setGeometry(40, 111, 87, 15);
-    Label3->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label3->setBuddy(Senha);
 
     setTabOrder(Usuario, Senha);
@@ -124,7 +125,8 @@ TF_Login_Confirmacao::~TF_Login_Confirmacao()
 
 bool TF_Login_Confirmacao::loginConectado() const
 {
-    return QSqlDatabase::contains(m_loginConnection) && QSqlDatabase::database(m_loginConnection, false).isOpen();
+    return QSqlDatabase::contains(m_loginConnection) &&
+           QSqlDatabase::database(m_loginConnection, false).isOpen();
 }
 
 void TF_Login_Confirmacao::FormShow()
@@ -166,8 +168,8 @@ void TF_Login_Confirmacao::B_OKClick()
         QStringList params = database1->params();
         const QString server = database1->paramValue(QStringLiteral("SERVER NAME"));
         params.removeIf([](const QString& line) {
-            return isParam(line, QStringLiteral("SERVER NAME")) || isParam(line, QStringLiteral("USER NAME")) ||
-                   isParam(line, QStringLiteral("PASSWORD"));
+            return isParam(line, QStringLiteral("SERVER NAME")) ||
+                   isParam(line, QStringLiteral("USER NAME")) || isParam(line, QStringLiteral("PASSWORD"));
         });
         QSqlDatabase login = QSqlDatabase::addDatabase(database1->driverName(), m_loginConnection);
         login.setDatabaseName(server);
@@ -204,7 +206,8 @@ bool TF_Login_Confirmacao::permiteClienteDevRomaneio() const
 {
     const TF_Login_Confirmacao* dialog = F_Login_Confirmacao ? F_Login_Confirmacao : this;
     db::TemporaryQuery q({QStringLiteral("SELECT PERMITE_CLIENTE_DEV_ROMANEIO"),
-                          QStringLiteral("  FROM QORTA_RH.FUNCIONARIO"), QStringLiteral(" WHERE USERNAME = :USUARIO")});
+                          QStringLiteral("  FROM QORTA_RH.FUNCIONARIO"),
+                          QStringLiteral(" WHERE USERNAME = :USUARIO")});
     q.paramByName(QStringLiteral("USUARIO")).setAsString(dialog->Usuario->text());
     q.open();
     return !q.isEmpty() && q.fieldByName(QStringLiteral("PERMITE_CLIENTE_DEV_ROMANEIO")).asInteger() == 1;

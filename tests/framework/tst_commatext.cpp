@@ -92,14 +92,22 @@ void tst_CommaText::ajustaDesc_data()
 {
     QTest::addColumn<QString>("ordering");
     QTest::addColumn<QString>("adjusted");
-    QTest::newRow("nothing to do") << "CODIGO,DATA" << "CODIGO,DATA";
-    QTest::newRow("one descending") << "CODIGO,\"DATA desc\"" << "CODIGO,\"DATA\" desc";
-    QTest::newRow("two descending") << "\"A desc\",\"B desc\"" << "\"A\" desc,\"B\" desc";
-    QTest::newRow("word keeps its letters") << "\"DATA DESC\"" << "\"DATA\" DESC";
-    QTest::newRow("mixed case") << "\"DATA Desc\"" << "\"DATA\" Desc";
-    QTest::newRow("repeated until none left") << "\"A desc desc\"" << "\"A\" desc desc";
-    QTest::newRow("descending not at the end") << "\"desc x\"" << "\"desc x\"";
-    QTest::newRow("name ending in desc") << "\"DESCRICAO desc\"" << "\"DESCRICAO\" desc";
+    QTest::newRow("nothing to do") << "CODIGO,DATA"
+                                   << "CODIGO,DATA";
+    QTest::newRow("one descending") << "CODIGO,\"DATA desc\""
+                                    << "CODIGO,\"DATA\" desc";
+    QTest::newRow("two descending") << "\"A desc\",\"B desc\""
+                                    << "\"A\" desc,\"B\" desc";
+    QTest::newRow("word keeps its letters") << "\"DATA DESC\""
+                                            << "\"DATA\" DESC";
+    QTest::newRow("mixed case") << "\"DATA Desc\""
+                                << "\"DATA\" Desc";
+    QTest::newRow("repeated until none left") << "\"A desc desc\""
+                                              << "\"A\" desc desc";
+    QTest::newRow("descending not at the end") << "\"desc x\""
+                                               << "\"desc x\"";
+    QTest::newRow("name ending in desc") << "\"DESCRICAO desc\""
+                                         << "\"DESCRICAO\" desc";
 }
 
 void tst_CommaText::ajustaDesc()
