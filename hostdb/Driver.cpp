@@ -513,7 +513,12 @@ private:
                 const QMetaType type = declared ? typeFromDeclared(declared)
                                                 : (m_pendingRow ? typeFromValue(m_stmt, i)
                                                                 : QMetaType(QMetaType::QString));
-                m_record.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type));
+                QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
+                // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
+                if (declared && (QByteArray(declared).toUpper().contains("CLOB") ||
+                                 QByteArray(declared).toUpper() == "LONG"))
+                    field.setLength(1 << 30);
+                m_record.append(field);
             }
         } else {
             m_rowsAffected = sqlite3_changes(m_d->db);
