@@ -17,15 +17,31 @@ namespace testsupport {
 
 namespace {
 
+// The template depends on the options and on what builds it: the schema scripts, the demo data
+// code and the seed settings, so a change to any of them builds a new one.
 QString templateKey(const hostdb::DemoOptions& o)
 {
-    const QString text = QStringLiteral("%1/%2/%3/%4/%5")
-                             .arg(o.transfers)
-                             .arg(o.itemsPerTransfer)
-                             .arg(o.materials)
-                             .arg(o.withLink)
-                             .arg(o.seedFile);
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QStringLiteral("%1/%2/%3/%4/%5")
+                     .arg(o.transfers)
+                     .arg(o.itemsPerTransfer)
+                     .arg(o.materials)
+                     .arg(o.withLink)
+                     .arg(o.seedFile)
+                     .toUtf8());
+    const QDir sources(QStringLiteral(QORTA_SOURCE_DIR "/hostdb"));
+    QStringList inputs;
+    for (const QString& f : sources.entryList({QStringLiteral("Demo*"), QStringLiteral("seed.ini")}, QDir::Files))
+        inputs << sources.absoluteFilePath(f);
+    for (const QString& f : QDir(sources.absoluteFilePath(QStringLiteral("schema"))).entryList(QDir::Files))
+        inputs << sources.absoluteFilePath(QStringLiteral("schema/") + f);
+    inputs.sort();
+    for (const QString& path : std::as_const(inputs)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
 void copyTree(const QString& from, const QString& to)
