@@ -1,0 +1,222 @@
+#include "platform/ui/DBEdit.h"
+
+#include "platform/db/Field.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/FieldLink.h"
+#include "platform/ui/Guard.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+namespace ui {
+
+namespace {
+
+// Keys that change the text of a line edit.
+bool changesText(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)
+        return true;
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfLine,
+          QKeySequence::DeleteCompleteLine}) {
+        if (event->matches(key))
+            return true;
+    }
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
+}
+
+class Flag final
+{
+public:
+    explicit Flag(bool& flag) : flag_(flag), previous_(std::exchange(flag, true)) {}
+    ~Flag() { flag_ = previous_; }
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+} // namespace
+
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this))
+{
+    setColor(colors::window());
+    connect(link_, &FieldLink::fieldDataChanged, this, &DBEdit::refresh);
+    connect(link_, &FieldLink::updateRecord, this, [this] { runGuarded(this, [this] { updateRecord(); }); });
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+}
+
+DBEdit::~DBEdit() = default;
+
+void DBEdit::setDataSource(db::DataSource* source)
+{
+    link_->setDataSource(source);
+}
+
+db::DataSource* DBEdit::dataSource() const
+{
+    return link_->dataSource();
+}
+
+void DBEdit::setDataField(const QString& fieldName)
+{
+    link_->setFieldName(fieldName);
+}
+
+QString DBEdit::dataField() const
+{
+    return link_->fieldName();
+}
+
+db::Field* DBEdit::field() const
+{
+    return link_->field();
+}
+
+void DBEdit::setUpperCase(bool upperCase)
+{
+    upperCase_ = upperCase;
+    refresh();
+}
+
+void DBEdit::setColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, color);
+    setPalette(palette);
+}
+
+QColor DBEdit::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DBEdit::setLocked(bool locked)
+{
+    setReadOnly(locked);
+    setColor(locked ? colors::buttonFace() : colors::window());
+}
+
+QString DBEdit::fieldText(const db::Field& field, bool focused) const
+{
+    return focused ? field.asString() : field.displayText();
+}
+
+void DBEdit::writeFieldText(db::Field& field, const QString& text)
+{
+    field.setAsString(text);
+}
+
+void DBEdit::refresh()
+{
+    if (writing_)
+        return;
+    const db::Field* f = field();
+    QString text = f ? fieldText(*f, hasFocus()) : QString();
+    if (upperCase_)
+        text = text.toUpper();
+    // Setting the same text again would move the cursor away from where the user is typing.
+    if (text != this->text())
+        setText(text);
+    setModified(false);
+}
+
+void DBEdit::reset()
+{
+    refresh();
+}
+
+void DBEdit::updateRecord()
+{
+    db::Field* f = field();
+    if (!isModified() || !f)
+        return;
+    if (!link_->isEditing())
+        link_->edit();
+    {
+        Flag writing(writing_);
+        writeFieldText(*f, text());
+    }
+    setModified(false);
+}
+
+bool DBEdit::beginEdit()
+{
+    if (isReadOnly() || !link_->canModify())
+        return false;
+    if (link_->isEditing())
+        return true;
+    bool editing = false;
+    runGuarded(this, [&] { editing = link_->edit(); });
+    return editing;
+}
+
+void DBEdit::onTextEdited(const QString& text)
+{
+    // Text changed other than by a key (the context menu's paste): same rules as typing.
+    if (!link_->isEditing()) {
+        if (!beginEdit()) {
+            refresh();
+            return;
+        }
+    }
+    if ((upperCase_ && text != text.toUpper()) || this->text() != text) {
+        const int cursor = cursorPosition();
+        setText(upperCase_ ? text.toUpper() : text);
+        setCursorPosition(cursor);
+    }
+    setModified(true);
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (!changesText(event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    if (!beginEdit()) {
+        event->accept();
+        return;
+    }
+    if (upperCase_ && event->text() != event->text().toUpper()) {
+        QKeyEvent upper(event->type(), event->key(), event->modifiers(), event->text().toUpper(),
+                        event->isAutoRepeat(), event->count());
+        QLineEdit::keyPressEvent(&upper);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!isModified())
+        refresh();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Menus and other windows borrow the focus without leaving the edit.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (!runGuarded(this, [this] { updateRecord(); })) {
+        selectAll();
+        setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!isModified())
+        refresh();
+    if (onExit_) {
+        const ExitHandler handler = onExit_;
+        runGuarded(this, [&] { handler(this); });
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,323 @@
+#include "platform/ui/DBGrid.h"
+
+#include "platform/db/DataSource.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/ExceptionHandler.h"
+#include "platform/ui/GridModel.h"
+#include "platform/ui/Guard.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+class Flag final
+{
+public:
+    explicit Flag(bool& flag) : flag_(flag), previous_(std::exchange(flag, true)) {}
+    ~Flag() { flag_ = previous_; }
+    Flag(const Flag&) = delete;
+    Flag& operator=(const Flag&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+} // namespace
+
+DBGrid::DBGrid(QWidget* parent)
+    : QTableView(parent), dataset_(new db::DatasetModel(this)), grid_(new GridModel(this)),
+      delegate_(new GridDelegate(this))
+{
+    grid_->setSourceModel(dataset_);
+    setModel(grid_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit titleClick(section); });
+    connect(grid_, &QAbstractItemModel::modelReset, this, [this] {
+        applyLayout();
+        fillViewport();
+        showDatasetRow(dataset_->currentRow());
+    });
+    connect(dataset_, &db::DatasetModel::currentRowChanged, this, &DBGrid::showDatasetRow);
+    connect(dataset_, &db::DatasetModel::fetchFailed, this, [this](const QString& message) {
+        ExceptionHandler::handle(this, std::runtime_error(message.toStdString()));
+    });
+}
+
+DBGrid::~DBGrid() = default;
+
+void DBGrid::setDataSource(db::DataSource* source)
+{
+    disconnect(sourceConnection_);
+    source_ = source;
+    if (source)
+        sourceConnection_ = connect(source, &db::DataSource::activeChanged, this, &DBGrid::followDataSource);
+    followDataSource();
+}
+
+db::DataSource* DBGrid::dataSource() const
+{
+    return source_.data();
+}
+
+void DBGrid::followDataSource()
+{
+    db::Query* query = source_ ? source_->dataSet() : nullptr;
+    if (query != dataset_->query())
+        dataset_->setQuery(query);
+}
+
+void DBGrid::setQuery(db::Query* query)
+{
+    setDataSource(nullptr);
+    dataset_->setQuery(query);
+}
+
+db::Query* DBGrid::query() const
+{
+    return dataset_->query();
+}
+
+void DBGrid::setColumns(const QList<GridColumn>& columns)
+{
+    grid_->setColumns(columns);
+}
+
+QList<GridColumn> DBGrid::columns() const
+{
+    return grid_->columns();
+}
+
+GridColumn DBGrid::column(int column) const
+{
+    return grid_->column(column);
+}
+
+void DBGrid::setColumn(int column, const GridColumn& settings)
+{
+    QList<GridColumn> columns = grid_->columns();
+    if (column < 0 || column >= columns.size())
+        return;
+    columns[column] = settings;
+    const int current = selectedIndex();
+    grid_->setColumns(columns);
+    setSelectedIndex(current);
+}
+
+QString DBGrid::columnFieldName(int column) const
+{
+    return grid_->fieldName(column);
+}
+
+int DBGrid::columnOfField(const QString& fieldName) const
+{
+    return grid_->columnOf(fieldName);
+}
+
+db::Field* DBGrid::columnField(int column) const
+{
+    db::Query* q = query();
+    return q && q->isActive() ? q->findField(columnFieldName(column)) : nullptr;
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    grid_->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
+}
+
+bool DBGrid::isReadOnly() const
+{
+    return readOnly_;
+}
+
+void DBGrid::setMultiSelect(bool multiSelect)
+{
+    setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool DBGrid::isMultiSelect() const
+{
+    return selectionMode() == QAbstractItemView::ExtendedSelection;
+}
+
+void DBGrid::setRowSelect(bool rowSelect)
+{
+    setSelectionBehavior(rowSelect ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool DBGrid::isRowSelect() const
+{
+    return selectionBehavior() == QAbstractItemView::SelectRows;
+}
+
+QList<int> DBGrid::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (!rows.contains(index.row()))
+            rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void DBGrid::setColor(const QColor& color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, color);
+    setPalette(palette);
+}
+
+QColor DBGrid::color() const
+{
+    return palette().color(QPalette::Base);
+}
+
+void DBGrid::setDrawColumnCell(DrawColumnCell hook)
+{
+    delegate_->setDrawColumnCell(std::move(hook));
+    viewport()->update();
+}
+
+QStyleOptionViewItem DBGrid::cellOption(int row, int column) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex index = grid_->index(row, column);
+    if (!index.isValid())
+        return option;
+    option.rect = visualRect(index);
+    if (selectionModel()->isSelected(index))
+        option.state |= QStyle::State_Selected;
+    if (index == currentIndex() && hasFocus())
+        option.state |= QStyle::State_HasFocus;
+    delegate_->prepare(&option, index);
+    return option;
+}
+
+QVariant DBGrid::valueAt(int row, const QString& fieldName) const
+{
+    db::Query* q = query();
+    const db::Field* field = q && q->isActive() ? q->findField(fieldName) : nullptr;
+    if (!field || row < 0 || row >= dataset_->rowCount())
+        return {};
+    return q->valueAt(row, field->index());
+}
+
+int DBGrid::selectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.column() : 0;
+}
+
+void DBGrid::setSelectedIndex(int column)
+{
+    if (column < 0 || column >= grid_->columnCount())
+        return;
+    const int row = currentIndex().isValid() ? currentIndex().row() : dataset_->currentRow();
+    if (row >= 0)
+        setCurrentIndex(grid_->index(row, column));
+}
+
+QString DBGrid::selectedFieldName() const
+{
+    return columnFieldName(selectedIndex());
+}
+
+void DBGrid::applyLayout()
+{
+    QHeaderView* header = horizontalHeader();
+    for (int i = 0; i < grid_->columnCount(); ++i) {
+        const GridColumn settings = grid_->column(i);
+        const db::Field* field = columnField(i);
+        const bool hidden = !settings.visible || settings.width == 0 || (field && !field->visible());
+        setColumnHidden(i, hidden);
+        if (settings.width > 0)
+            header->resizeSection(i, settings.width);
+    }
+}
+
+void DBGrid::showDatasetRow(int row)
+{
+    if (row < 0 || row >= grid_->rowCount() || grid_->columnCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const int column = current.isValid() ? current.column() : 0;
+    Flag syncing(syncing_);
+    // Selecting follows the current row as a click would (a multi-selection keeps its rows).
+    selectionModel()->setCurrentIndex(
+        grid_->index(row, column),
+        isMultiSelect() ? QItemSelectionModel::NoUpdate
+                        : QItemSelectionModel::ClearAndSelect |
+                              (isRowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    scrollTo(currentIndex());
+}
+
+void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (syncing_ || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+        return;
+    if (current.row() == dataset_->currentRow())
+        return;
+    const bool moved = runGuarded(this, [&] { dataset_->setCurrentRow(current.row()); });
+    if (!moved)
+        showDatasetRow(dataset_->currentRow());
+}
+
+void DBGrid::fillViewport()
+{
+    const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
+    const int wanted = viewport()->height() / rowHeight + 1;
+    while (grid_->rowCount() < wanted && grid_->canFetchMore({})) {
+        const int before = grid_->rowCount();
+        grid_->fetchMore({});
+        if (grid_->rowCount() == before)
+            break;
+    }
+}
+
+void DBGrid::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fillViewport();
+}
+
+void DBGrid::showEvent(QShowEvent* event)
+{
+    QTableView::showEvent(event);
+    fillViewport();
+}
+
+void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    emit dblClick();
+}
+
+} // namespace ui
