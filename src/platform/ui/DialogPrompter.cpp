@@ -64,6 +64,15 @@ Prompter::Button firstButton(Prompter::Buttons buttons)
                                                                                       : Prompter::Button::Yes;
 }
 
+// The system's texts break lines with CR, LF, CR LF or LF CR; the box shows each as one break.
+QString displayText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
 QWidget* dialogParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -76,7 +85,9 @@ QWidget* dialogParent()
 Prompter::Button DialogPrompter::message(const QString& text, Icon icon, Buttons buttons,
                                          std::optional<Button> defaultButton)
 {
-    QMessageBox box(boxIcon(icon), title(), text, boxButtons(buttons), dialogParent());
+    QMessageBox box(boxIcon(icon), title(), displayText(text), boxButtons(buttons), dialogParent());
+    // Texts such as "<Todas>" are not markup.
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(boxButton(defaultButton.value_or(firstButton(buttons))));
     switch (showModal(&box)) {
     case QMessageBox::Ok:

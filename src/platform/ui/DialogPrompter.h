@@ -5,7 +5,8 @@
 namespace ui {
 
 // The real prompter: QMessageBox and QInputDialog, shown through ui::showModal, with the
-// application's title as their caption.
+// application's title as their caption. Message texts are plain text; CR, LF, CR LF and LF CR
+// each break the line once.
 class DialogPrompter final : public Prompter
 {
 public:

@@ -3,6 +3,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/EnterAsTab.h"
 #include "platform/ui/ExceptionHandler.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ private slots:
     void exitHandlerRunsAfterTheWrite();
     void detachedHandlerAndExplicitWrite();
     void postWritesPendingText();
+    void enterMovesOnAndWrites();
     void refusedKeys_data();
     void refusedKeys();
     void lockedLooksButtonFace_data();
@@ -168,6 +170,23 @@ void tst_DBEdit::postWritesPendingText()
     data_->save();
 
     QCOMPARE(data_->stored(QStringLiteral("CARACTER"), 1).toString(), QStringLiteral("Q"));
+}
+
+void tst_DBEdit::enterMovesOnAndWrites()
+{
+    Form form(data_->source(), QStringLiteral("CARACTER"));
+    new ui::EnterAsTab(&form.window);
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    QStringList seen;
+    form.edit->setOnExit([&seen](ui::DBEdit* edit) { seen << edit->field()->asString(); });
+    form.edit->setFocus();
+    form.edit->selectAll();
+    QTest::keyClicks(form.edit, QStringLiteral("101"));
+
+    QTest::keyClick(form.edit, Qt::Key_Return);
+
+    QCOMPARE(QApplication::focusWidget(), form.next);
+    QCOMPARE(seen, QStringList{QStringLiteral("101")});
 }
 
 void tst_DBEdit::refusedKeys_data()

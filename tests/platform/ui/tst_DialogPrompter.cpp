@@ -25,6 +25,8 @@ private slots:
     void messageBoxShowsTextIconAndButtons_data();
     void messageBoxShowsTextIconAndButtons();
     void zeroDelayTimerCanAnswerTheActiveModalBox();
+    void textIsPlainWithLineBreaks_data();
+    void textIsPlainWithLineBreaks();
     void defaultButtonIsFirstUnlessGiven_data();
     void defaultButtonIsFirstUnlessGiven();
     void escapeGivesTheEscapeAnswer();
@@ -115,6 +117,38 @@ void tst_DialogPrompter::zeroDelayTimerCanAnswerTheActiveModalBox()
     QCOMPARE(prompter.message(QStringLiteral("Deseja excluir registro?"), Icon::Confirmation, Buttons::YesNo),
              Button::Yes);
     QVERIFY(found);
+}
+
+void tst_DialogPrompter::textIsPlainWithLineBreaks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("CR") << "Erro no filtro!\rVerifique."
+                        << "Erro no filtro!\nVerifique.";
+    QTest::newRow("LF CR") << "Data Inválida!\n\rEstilo válido : DD/MM/AAAA"
+                           << "Data Inválida!\nEstilo válido : DD/MM/AAAA";
+    QTest::newRow("CR LF") << "a\r\nb"
+                           << "a\nb";
+    QTest::newRow("markup-like text") << "Empresa: <Todas>"
+                                      << "Empresa: <Todas>";
+}
+
+void tst_DialogPrompter::textIsPlainWithLineBreaks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QString seen;
+    Qt::TextFormat format = Qt::AutoText;
+    ui::onNextModal([&](QDialog* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        seen = box->text();
+        format = box->textFormat();
+        box->accept();
+    });
+    ui::DialogPrompter prompter;
+    prompter.message(text, Icon::Error);
+    QCOMPARE(seen, shown);
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void tst_DialogPrompter::defaultButtonIsFirstUnlessGiven_data()
