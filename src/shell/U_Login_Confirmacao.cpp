@@ -158,7 +158,10 @@ void TF_Login_Confirmacao::UsuarioExit()
 void TF_Login_Confirmacao::B_OKClick()
 {
     bool connected = false;
-    // Every failure of the check means the same to the user; the database's text is not shown.
+    // A real second login through Database1's Qt driver on the server of "SERVER NAME", with the
+    // rest of Database1's parameter list as options. The password goes from its edit straight
+    // into the connection and is kept nowhere else. Every failure means the same to the user;
+    // the database's text is not shown.
     try {
         Query1->open();
         disconnectLogin();
