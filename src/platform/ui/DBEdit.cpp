@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QScopedValueRollback>
 
 namespace ui {
 
@@ -28,19 +29,6 @@ bool changesText(QKeyEvent* event)
     const QString text = event->text();
     return !text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier);
 }
-
-class Flag final
-{
-public:
-    explicit Flag(bool& flag) : flag_(flag), previous_(std::exchange(flag, true)) {}
-    ~Flag() { flag_ = previous_; }
-    Flag(const Flag&) = delete;
-    Flag& operator=(const Flag&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
 
 } // namespace
 
@@ -140,7 +128,7 @@ void DBEdit::updateRecord()
     if (!link_->isEditing())
         link_->edit();
     {
-        Flag writing(writing_);
+        const QScopedValueRollback<bool> writing(writing_, true);
         writeFieldText(*f, text());
     }
     setModified(false);

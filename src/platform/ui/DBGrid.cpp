@@ -10,28 +10,12 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace ui {
-
-namespace {
-
-class Flag final
-{
-public:
-    explicit Flag(bool& flag) : flag_(flag), previous_(std::exchange(flag, true)) {}
-    ~Flag() { flag_ = previous_; }
-    Flag(const Flag&) = delete;
-    Flag& operator=(const Flag&) = delete;
-
-private:
-    bool& flag_;
-    bool previous_;
-};
-
-} // namespace
 
 DBGrid::DBGrid(QWidget* parent)
     : QTableView(parent), dataset_(new db::DatasetModel(this)), grid_(new GridModel(this)),
@@ -268,7 +252,7 @@ void DBGrid::showDatasetRow(int row)
     if (current.isValid() && current.row() == row)
         return;
     const int column = current.isValid() ? current.column() : 0;
-    Flag syncing(syncing_);
+    const QScopedValueRollback<bool> syncing(syncing_, true);
     // Selecting follows the current row as a click would (a multi-selection keeps its rows).
     selectionModel()->setCurrentIndex(
         grid_->index(row, column),

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -127,13 +128,9 @@ void EnterAsTab::handleEnter(QWidget* target, QEvent* event)
 
 void EnterAsTab::passOn(QWidget* target, QEvent* event)
 {
-    QEvent* const previous = passing_;
-    QWidget* const previousTarget = passingTarget_;
-    passing_ = event;
-    passingTarget_ = target;
+    const QScopedValueRollback<QEvent*> passing(passing_, event);
+    const QScopedValueRollback<QWidget*> passingTarget(passingTarget_, target);
     QCoreApplication::sendEvent(target, event);
-    passing_ = previous;
-    passingTarget_ = previousTarget;
 }
 
 } // namespace ui
