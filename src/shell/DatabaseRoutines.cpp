@@ -172,7 +172,9 @@ void InsereClausulaIn(int chave, const QVariant& valor)
     TemporaryQuery q({QStringLiteral("INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , "), coluna,
                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")});
     q.paramByName(QStringLiteral("CHAVE")).setAsInteger(chave);
-    q.paramByName(QStringLiteral("DADOS")).setAsString(db::valueToText(asDateTime));
+    const bool numero = coluna.startsWith(QLatin1String("NUMERO"));
+    q.paramByName(QStringLiteral("DADOS"))
+        .setAsString(numero ? db::numberToText(valor.toDouble()) : db::valueToText(asDateTime));
     q.execSQL();
 }
 

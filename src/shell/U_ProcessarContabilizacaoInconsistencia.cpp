@@ -100,9 +100,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
 {
-    // The report's data source reads the query: both go before the query does.
+    // The report, its data source and the grid's model read the query: they let go of it first.
     m_relatorio.reset();
     m_dados.reset();
+    DS_Inconsistencia->disconnect(this);
+    DS_Inconsistencia->setQuery(nullptr);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
@@ -141,7 +143,8 @@ report::Report& TF_ProcessarContabilizacaoInconsistencia::relatorio()
     m_relatorio = std::make_unique<report::Report>();
     report::Report& r = *m_relatorio;
     r.setUnit(report::Report::Unit::Millimetre);
-    r.setPageSize(QPageSize(QSizeF(210.079, 296.863), QPageSize::Millimeter, QStringLiteral("A4")));
+    r.setPageSize(QPageSize(QSizeF(210.079, 296.863), QPageSize::Millimeter, QStringLiteral("A4"),
+                            QPageSize::ExactMatch));
     r.setMargins(QMarginsF(6.35, 6.35, 6.35, 19.05));
     r.setFont(arial(8));
     r.setTitle(QStringLiteral("Relação Inconsistências Contabilização"));

@@ -1,5 +1,6 @@
 #include "hostdb/Driver.h"
 #include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ShowModal.h"
@@ -121,15 +122,19 @@ void tst_Erro::emptyTranslationShowsEmptyDialog()
 void tst_Erro::enterCloses()
 {
     bool closed = false;
-    ui::onNextModal([&closed](QDialog* dialog) {
+    QWidget* focused = nullptr;
+    ui::onNextModal([&](QDialog* dialog) {
         auto* erro = qobject_cast<TF_Erro*>(dialog);
-        QCOMPARE(QApplication::focusWidget(), erro->Memo1);
+        erro->activateWindow();
+        if (QTest::qWaitForWindowActive(erro))
+            focused = QApplication::focusWidget();
         QTest::keyClick(erro->Memo1, Qt::Key_Return);
         closed = !erro->isVisible();
         if (!closed)
             erro->SpeedButton1Click();
     });
     F_Erro->Translate(this, LibraryError("x"));
+    QCOMPARE(focused, static_cast<QWidget*>(F_Erro->Memo1)); // the only control that takes the focus
     QVERIFY(closed);
 }
 
@@ -151,9 +156,10 @@ void tst_Erro::accountingRoadWithoutInconsistencies()
     F_Erro->Translate(this, LibraryError("ORA-20100: rejeitado CTB_ONLINE"));
     const QStringList sent = hostdb::instruments::receivedStatements();
     QCOMPARE(ui::pendingModalActions(), 0); // no window at all
-    QVERIFY(sent.contains("BEGIN  QORTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"));
+    // A statement travels as its lines, each followed by a line break.
+    QVERIFY(sent.contains("BEGIN  QORTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;\r\n"));
     QVERIFY(sent.contains("BEGIN  QORTA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-                          "  DELETE QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"));
+                          "  DELETE QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;\r\n"));
     QVERIFY(!F_Erro->isVisible());
 }
 

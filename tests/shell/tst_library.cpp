@@ -255,7 +255,10 @@ void tst_Library::databaseAccessBeforeDBSyncOpensOwnConnection()
     Library::LibExit();
     Library::unload();
     Library::load(testParts());
-    qunsetenv("QORTA_TRANSFERENCIA_CONFIG");
+    struct Unset
+    {
+        ~Unset() { qunsetenv("QORTA_TRANSFERENCIA_CONFIG"); }
+    } unset;
 
     Library::executa_transferencia(false);
     auto* screen = static_cast<ListScreen*>(Library::transferList());
