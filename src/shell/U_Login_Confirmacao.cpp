@@ -158,14 +158,14 @@ void TF_Login_Confirmacao::UsuarioExit()
 void TF_Login_Confirmacao::B_OKClick()
 {
     bool connected = false;
-    // A real second login through Database1's Qt driver on the server of "SERVER NAME", with the
+    // A real second login through the Qt driver of Database1's connection, on the server of "SERVER NAME", with the
     // rest of Database1's parameter list as options. The password goes from its edit straight
     // into the connection and is kept nowhere else. Every failure means the same to the user;
     // the database's text is not shown.
     try {
         Query1->open();
         disconnectLogin();
-        const db::Database* database1 = Query1->database();
+        db::Database* database1 = Query1->database();
         if (!database1)
             throw std::runtime_error("no database");
         QStringList params = database1->params();
@@ -174,7 +174,9 @@ void TF_Login_Confirmacao::B_OKClick()
             return isParam(line, QStringLiteral("SERVER NAME")) ||
                    isParam(line, QStringLiteral("USER NAME")) || isParam(line, QStringLiteral("PASSWORD"));
         });
-        QSqlDatabase login = QSqlDatabase::addDatabase(database1->driverName(), m_loginConnection);
+        // The same driver as the connection Database1 runs on: the host's when attached.
+        const QString driver = database1->connection().driverName();
+        QSqlDatabase login = QSqlDatabase::addDatabase(driver, m_loginConnection);
         login.setDatabaseName(server);
         login.setUserName(Usuario->text());
         login.setPassword(Senha->text());

@@ -108,9 +108,10 @@ private:
 
 void tst_Login_Confirmacao::initTestCase()
 {
-    // The library's settings name the Qt driver of its own connections, here the embedded one.
+    // The library's settings name another driver for its own connections: the login must take
+    // the driver of the host's connection that Database1 is attached to.
     QVERIFY(m_settings.open());
-    m_settings.write("[database]\ndriver=QORTASQLITE\n");
+    m_settings.write("[database]\ndriver=QOCI\n");
     m_settings.close();
     qputenv("QORTA_TRANSFERENCIA_CONFIG", m_settings.fileName().toLocal8Bit());
 }
@@ -338,7 +339,7 @@ void tst_Login_Confirmacao::emptyParameterList()
     options.sessionRows = LibrarySession::Rows{};
     m_session = std::make_unique<LibrarySession>(options);
     QCOMPARE(DataModule_Library->Database1->params(), QStringList());
-    QCOMPARE(DataModule_Library->Database1->driverName(), QStringLiteral("QORTASQLITE"));
+    QCOMPARE(DataModule_Library->Database1->connection().driverName(), QStringLiteral("QORTASQLITE"));
     F_Login_Confirmacao = new TF_Login_Confirmacao();
 
     ui::ScriptedPrompter prompter;
