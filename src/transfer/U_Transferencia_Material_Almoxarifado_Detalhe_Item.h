@@ -1,0 +1,104 @@
+#pragma once
+
+#include "framework/C_DetailGrid2.h"
+
+class QLabel;
+class QStyleOptionViewItem;
+class QToolButton;
+
+namespace db {
+class DataSource;
+class Query;
+} // namespace db
+namespace ui {
+class DBEdit;
+class DBGrid;
+class DBText;
+} // namespace ui
+
+// "Detalhes Item Transferencia Material Almoxarifado": one item of a transfer. The material is
+// checked (not blocked, stocked and active in both warehouses of the transfer, of type 'M'), the
+// quantity typed in a unit of the material is converted into its own unit, and, with size-grade
+// purchasing (COMPRA_GRADE), the quantities are entered per size in a grid whose rows are written
+// to the database the moment they are posted.
+//
+// The transfer editor creates one instance, opens it with NovoRegistro, AlteraRegistro and
+// ExcluiRegistro on its Q_Item_Transferencia, and switches DBEdit_Material and b_material (editable
+// while an item is inserted, locked once it is saved). The data-aware controls are bound to the
+// transfer editor's DS_Item_Transferencia; the transfer header the checks read is the list
+// screen's Q_Transferencia.
+class TF_Transferencia_Material_Almoxarifado_Detalhe_Item final : public TF_DetailGrid2
+{
+    Q_OBJECT
+public:
+    explicit TF_Transferencia_Material_Almoxarifado_Detalhe_Item(QWidget* parent = nullptr);
+    ~TF_Transferencia_Material_Almoxarifado_Detalhe_Item() override;
+
+    // Size-grid mode: the configuration value COMPRA_GRADE equals 1, re-read at every showing.
+    bool COMPRA_GRADE = false;
+
+    // Binds the data-aware controls to the item dataset's data source. Without a call, they are
+    // bound to the transfer editor's DS_Item_Transferencia when the form is shown.
+    void LigaItem(db::DataSource* itemSource);
+
+    // --- Event handlers -------------------------------------------------------------------
+    void FormShow() override;
+    // "&Grava": a size row being edited is posted first, then the base saves and closes.
+    void B_GravaClick() override;
+    // The material check: leaving the material code, after the material lookup, and on showing
+    // in size-grid mode. A failed step shows its message and ends with a silent abort.
+    void DBEdit_MaterialExit();
+    // The material lookup (the button, or F3 in the material code).
+    void b_materialClick();
+    // Leaving the quantity or the unit: the quantity conversion.
+    void DBEdit_QuantidadeExit();
+    void DBEdit_UnidadeExit();
+    // The unit lookup (the button, or F3 in the unit).
+    void b_unidadeClick();
+    // QUANTIDADE := the typed quantity in the typed unit, converted into the material's own unit.
+    void ConverteQuantidade();
+
+    void Q_TamanhoBeforeOpen();
+    void Q_TamanhoAfterOpen();
+    void Q_TamanhoBeforeInsert();
+    void Q_TamanhoBeforePost();
+    void Q_TamanhoAfterPost();
+    void DBGrid_TamanhoDrawColumnCell(int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option);
+    void DBGrid_TamanhoTitleClick(int column);
+
+    // --- Controls -------------------------------------------------------------------------
+    QLabel* Label_Material = nullptr;
+    // The material code (CODIGO_MATERIAL) and its lookup button, switched by the transfer editor.
+    ui::DBEdit* DBEdit_Material = nullptr;
+    QToolButton* b_material = nullptr;
+    ui::DBText* DBText_NomeMaterial = nullptr; // NOME_MATERIAL
+    QLabel* Label_Quantidade = nullptr;
+    ui::DBEdit* DBEdit_Quantidade = nullptr; // QUANTIDADE_DIGITADA
+    QLabel* Label_Unidade = nullptr;
+    ui::DBEdit* DBEdit_Unidade = nullptr; // CODIGO_UNIDADE_DIGITADA
+    QToolButton* b_unidade = nullptr;
+    QLabel* Label_QuantidadePrincipal = nullptr;
+    ui::DBText* DBText_Quantidade = nullptr;       // QUANTIDADE
+    ui::DBText* DBText_UnidadeMedida = nullptr;    // CODIGO_UNIDADE_MEDIDA
+    QLabel* Label_Grade = nullptr;
+    ui::DBGrid* DBGrid_Tamanho = nullptr;
+
+    // The sizes of the item's material with the item's quantities (cached updates, never applied).
+    db::Query* Q_Tamanho = nullptr;
+    db::DataSource* DS_Tamanho = nullptr;
+    // Writes one size row: updates it, or inserts it when there is none.
+    db::Query* Q_Upd_Tamanho = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    db::Query& item() const;
+    db::Query& cabecalho() const;
+    void ajustaModo();
+    void ajustaColunaEtiqueta();
+    void gravaItemEContinua();
+    db::DataSource* m_itemSource = nullptr;
+};
+
+extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item* F_Transferencia_Material_Almoxarifado_Detalhe_Item;
