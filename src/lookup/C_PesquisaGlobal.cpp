@@ -72,8 +72,9 @@ QString ComandoOrdenadoPorColuna(const QString& texto, const QString& fieldName)
         comando += QStringLiteral(" where ") + parteWhere;
     const bool jaAscendente =
         texto.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"));
-    comando += QStringLiteral(" order by ") + q +
-               (jaAscendente ? QStringLiteral(" DESC /* ORDER DESC */") : QStringLiteral(" ASC /* ORDER ASC */"));
+    comando +=
+        QStringLiteral(" order by ") + q +
+        (jaAscendente ? QStringLiteral(" DESC /* ORDER DESC */") : QStringLiteral(" ASC /* ORDER ASC */"));
     return comando;
 }
 
@@ -296,7 +297,8 @@ void TF_PesquisaGlobal::FormShow()
 
 void TF_PesquisaGlobal::defineParametro()
 {
-    Query->paramByName(QStringLiteral("WordSearch")).setAsString(ValorPesquisa(Word_Search->text(), modoPesquisa()));
+    Query->paramByName(QStringLiteral("WordSearch"))
+        .setAsString(ValorPesquisa(Word_Search->text(), modoPesquisa()));
 }
 
 void TF_PesquisaGlobal::B_PesquisarClick()

@@ -191,8 +191,8 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
     for (QAction* acao : {M_Localizar, M_OK, M_Cancela})
         DBGrid1->addAction(acao);
     DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QWidget* controle : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, RB_Maiusculas, RB_Minusculas,
-                                                             RB_Identico, CB_Ativos, CB_Inativos})
+    for (QWidget* controle : std::initializer_list<QWidget*>{
+             ComboBox1, ComboBox2, RB_Maiusculas, RB_Minusculas, RB_Identico, CB_Ativos, CB_Inativos})
         controle->addAction(M_OK);
 
     ui::connect(B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_OKClick);
@@ -204,12 +204,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
     ui::connect(M_LocalizarPalavra, &QAction::triggered, this, &TF_PesquisaGlobal5Report::Word_SearchEnter);
     ui::connect(CB_Ativos, &QCheckBox::toggled, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
     ui::connect(CB_Inativos, &QCheckBox::toggled, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
-    ui::connect(B_SelecionarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_SelecionarTodosClick);
-    ui::connect(B_DesmarcarTodos, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_DesmarcarTodosClick);
-    ui::connect(B_InverterSelecao, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_InverterSelecaoClick);
+    ui::connect(B_SelecionarTodos, &QToolButton::clicked, this,
+                &TF_PesquisaGlobal5Report::B_SelecionarTodosClick);
+    ui::connect(B_DesmarcarTodos, &QToolButton::clicked, this,
+                &TF_PesquisaGlobal5Report::B_DesmarcarTodosClick);
+    ui::connect(B_InverterSelecao, &QToolButton::clicked, this,
+                &TF_PesquisaGlobal5Report::B_InverterSelecaoClick);
     ui::connect(DBGrid1, &ui::DBGrid::dblClick, this, &TF_PesquisaGlobal5Report::DBGrid1DblClick);
     ui::connect(DBGrid1, &ui::DBGrid::clicked, this, &TF_PesquisaGlobal5Report::DBGrid1CellClick);
-    ui::connect(DBGrid1->gridModel(), &QAbstractItemModel::modelReset, this, &TF_PesquisaGlobal5Report::ajustaGrade);
+    ui::connect(DBGrid1->gridModel(), &QAbstractItemModel::modelReset, this,
+                &TF_PesquisaGlobal5Report::ajustaGrade);
     ui::connect(Word_Search, &QLineEdit::textChanged, this,
                 [this](const QString& texto) { B_Localizar->setEnabled(!texto.isEmpty()); });
 
@@ -349,7 +353,7 @@ void TF_PesquisaGlobal5Report::configuraColunas()
         colunas.removeAt(m_colunaAtivo);
     // A wide list sizes its columns to their contents; a narrow one shares the grid's width.
     DBGrid1->horizontalHeader()->setSectionResizeMode(colunas.size() > 3 ? QHeaderView::ResizeToContents
-                                                                        : QHeaderView::Stretch);
+                                                                         : QHeaderView::Stretch);
     ajustaGrade();
 
     for (int i = int(colunas.size()) - 1; i >= 0; --i) {
@@ -429,9 +433,9 @@ void TF_PesquisaGlobal5Report::B_LocalizarClick()
     {
         ui::WaitCursor espera;
         MontaConsulta();
-        QStringList linhas = SubstituiFiltro(
-            Query->lines(),
-            LinhaFiltro(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), regraCaixa()));
+        QStringList linhas =
+            SubstituiFiltro(Query->lines(), LinhaFiltro(ComboBox1->currentText(), ComboBox2->currentText(),
+                                                        Word_Search->text(), regraCaixa()));
         if (filtroAtivo()) {
             const QString campo = parametrosPesquisa.nomeCampoAtivo;
             if (CB_Ativos->isChecked() && !CB_Inativos->isChecked())

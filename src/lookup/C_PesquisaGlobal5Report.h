@@ -112,9 +112,9 @@ public:
     QToolButton* B_DesmarcarTodos = nullptr;
     QToolButton* B_InverterSelecao = nullptr;
     ui::DBGrid* DBGrid1 = nullptr;
-    QAction* M_Localizar = nullptr;      // dialog menu, F3
-    QAction* M_OK = nullptr;             // dialog menu, Enter
-    QAction* M_Cancela = nullptr;        // dialog menu, Esc
+    QAction* M_Localizar = nullptr;        // dialog menu, F3
+    QAction* M_OK = nullptr;               // dialog menu, Enter
+    QAction* M_Cancela = nullptr;          // dialog menu, Esc
     QAction* M_LocalizarPalavra = nullptr; // search edit menu, Enter
 
 protected:

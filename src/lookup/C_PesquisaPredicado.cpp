@@ -198,8 +198,8 @@ TF_PesquisaPredicado::TF_PesquisaPredicado(const Variante& variante, QWidget* pa
     } else {
         M_Localizar->setShortcutContext(Qt::WidgetShortcut);
         Word_Search->addAction(M_Localizar);
-        for (QWidget* controle : std::initializer_list<QWidget*>{ComboBox1, ComboBox2, RB_Maiusculas,
-                                                                 RB_Minusculas, RB_Identico})
+        for (QWidget* controle :
+             std::initializer_list<QWidget*>{ComboBox1, ComboBox2, RB_Maiusculas, RB_Minusculas, RB_Identico})
             controle->addAction(M_OK);
     }
 
@@ -219,10 +219,11 @@ TF_PesquisaPredicado::TF_PesquisaPredicado(const Variante& variante, QWidget* pa
 
 TF_PesquisaPredicado::~TF_PesquisaPredicado() = default;
 
-QVariant TF_PesquisaPredicado::Abre(const QString& sql, int resultField, int defaultField, int defaultOperator,
-                                    pgStyle style, const QString& orderField)
+QVariant TF_PesquisaPredicado::Abre(const QString& sql, int resultField, int defaultField,
+                                    int defaultOperator, pgStyle style, const QString& orderField)
 {
-    QStringList linhas{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), MarcadorWhere, MarcadorOrderBy};
+    QStringList linhas{QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), MarcadorWhere,
+                       MarcadorOrderBy};
     const QString ordem = orderField.trimmed();
     if (!ordem.isEmpty())
         linhas.append(QStringLiteral("ORDER BY ") + NomeEntreAspas(ordem));

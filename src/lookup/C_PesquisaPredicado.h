@@ -75,11 +75,11 @@ public:
         QStringList operadores;
         QString legendaPesquisa;
         QString dicaPesquisa;
-        bool pesquisaNaBarra = false;        // the search button sits in the toolbar
-        bool pesquisaSoComPalavra = false;   // the search button needs a word in the edit
-        bool ocultaRowid = false;            // ROWID is neither filterable nor shown
-        bool confirmaLinhaUnica = false;     // a search finding one row confirms with it
-        bool enterNoPainelPesquisa = false;  // Enter anywhere in the filter panel searches
+        bool pesquisaNaBarra = false;       // the search button sits in the toolbar
+        bool pesquisaSoComPalavra = false;  // the search button needs a word in the edit
+        bool ocultaRowid = false;           // ROWID is neither filterable nor shown
+        bool confirmaLinhaUnica = false;    // a search finding one row confirms with it
+        bool enterNoPainelPesquisa = false; // Enter anywhere in the filter panel searches
         QSize tamanho;
         bool centralizada = false;
     };

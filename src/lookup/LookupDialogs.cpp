@@ -8,8 +8,7 @@
 
 namespace {
 
-template <typename Dialog>
-void libera(Dialog*& global)
+template <typename Dialog> void libera(Dialog*& global)
 {
     Dialog* dialog = global;
     global = nullptr;

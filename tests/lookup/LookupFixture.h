@@ -14,8 +14,8 @@
 namespace lookupfixture {
 
 // The statements the transfer screens give the lookups.
-inline const QString SqlAlmoxarifadoOrigem = QStringLiteral(
-    "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ativo FROM QORTA_MAT.ALMOXARIFADO");
+inline const QString SqlAlmoxarifadoOrigem =
+    QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ativo FROM QORTA_MAT.ALMOXARIFADO");
 inline const QString SqlAlmoxarifadoDestino =
     QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
 inline const QString SqlMaterial = QStringLiteral("SELECT SUBSTR(M.nome, 1, 80) \"Nome\",\n"
@@ -55,14 +55,16 @@ inline std::unique_ptr<testsupport::LibrarySession> abreSessao()
     auto sessao = std::make_unique<testsupport::LibrarySession>(options);
     const QSqlDatabase db = sessao->db();
     using testsupport::exec;
-    exec(db, "INSERT INTO QORTA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('ZQA', 'ZQX Unidade')");
+    exec(db, "INSERT INTO QORTA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('ZQA', 'ZQX "
+             "Unidade')");
     exec(db, "INSERT INTO QORTA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) "
              "VALUES ('ZQB', 'ZQX Caixa d''água')");
     exec(db, "INSERT INTO QORTA_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) "
              "VALUES ('ZQC', 'ZQX Pacote 100%_x')");
     exec(db, "INSERT INTO QORTA_MAT.MARCA (CODIGO_MARCA, DESCRICAO) VALUES (990001, 'ZQX Marca')");
     exec(db, "INSERT INTO QORTA_MAT.FAMILIA (CODIGO_FAMILIA, NOME) VALUES (990001, 'ZQX Família')");
-    exec(db, "INSERT INTO QORTA_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (990001, 1, 'ZQX Grupo')");
+    exec(db,
+         "INSERT INTO QORTA_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, NOME) VALUES (990001, 1, 'ZQX Grupo')");
     exec(db, "INSERT INTO QORTA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL, "
              "CODIGO_MARCA, CODIGO_FAMILIA, CODIGO_GRUPO) "
              "VALUES (990001, 'ZQX Parafuso sextavado', 'ZQA', 'M', 990001, 990001, 1)");
@@ -75,10 +77,14 @@ inline std::unique_ptr<testsupport::LibrarySession> abreSessao()
     exec(db, "INSERT INTO QORTA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL, "
              "CODIGO_MARCA, CODIGO_FAMILIA, CODIGO_GRUPO) "
              "VALUES (990004, 'ZQX Produto de venda', 'ZQA', 'P', 990001, 990001, 1)");
-    exec(db, "INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) "
-             "VALUES (990001, 'ZQB', 10)");
-    exec(db, "INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) "
-             "VALUES (990001, 'ZQC', 100)");
+    exec(
+        db,
+        "INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) "
+        "VALUES (990001, 'ZQB', 10)");
+    exec(
+        db,
+        "INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE (CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, FATOR_CONVERSAO) "
+        "VALUES (990001, 'ZQC', 100)");
     exec(db, "INSERT INTO QORTA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, ATIVO) "
              "VALUES (990001, 'ZQX Central', 1, 1)");
     exec(db, "INSERT INTO QORTA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA, ATIVO) "

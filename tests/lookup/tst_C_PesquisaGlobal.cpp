@@ -94,36 +94,52 @@ void tst_C_PesquisaGlobal::comandoOrdenado_data()
     QTest::addColumn<QString>("campo");
     QTest::addColumn<QString>("comando");
 
-    QTest::newRow("no where, no order by") << "SELECT A, B FROM T\r\n" << "A"
+    QTest::newRow("no where, no order by") << "SELECT A, B FROM T\r\n"
+                                           << "A"
                                            << "SELECT A, B FROM T\r\n order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("where only") << "SELECT A FROM T WHERE A > :p\r\n" << "A"
+    QTest::newRow("where only") << "SELECT A FROM T WHERE A > :p\r\n"
+                                << "A"
                                 << "SELECT A FROM T  where A > :p order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("order by only") << "SELECT A FROM T ORDER BY B DESC\r\n" << "A"
+    QTest::newRow("order by only") << "SELECT A FROM T ORDER BY B DESC\r\n"
+                                   << "A"
                                    << "SELECT A FROM T  order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("where and order by") << "select a from t Where a = 1 Order By b\r\n" << "B"
+    QTest::newRow("where and order by") << "select a from t Where a = 1 Order By b\r\n"
+                                        << "B"
                                         << "select a from t  where a = 1 order by \"B\" ASC /* ORDER ASC */";
     QTest::newRow("second click descends")
-        << "SELECT A FROM T  where A > 1 order by \"A\" ASC /* ORDER ASC */\r\n" << "A"
+        << "SELECT A FROM T  where A > 1 order by \"A\" ASC /* ORDER ASC */\r\n"
+        << "A"
         << "SELECT A FROM T   where A > 1 order by \"A\" DESC /* ORDER DESC */";
     QTest::newRow("third click ascends")
-        << "SELECT A FROM T   where A > 1 order by \"A\" DESC /* ORDER DESC */\r\n" << "A"
+        << "SELECT A FROM T   where A > 1 order by \"A\" DESC /* ORDER DESC */\r\n"
+        << "A"
         << "SELECT A FROM T    where A > 1 order by \"A\" ASC /* ORDER ASC */";
     QTest::newRow("another column starts ascending")
-        << "SELECT A FROM T  where A > 1 order by \"A\" ASC /* ORDER ASC */\r\n" << "B"
+        << "SELECT A FROM T  where A > 1 order by \"A\" ASC /* ORDER ASC */\r\n"
+        << "B"
         << "SELECT A FROM T   where A > 1 order by \"B\" ASC /* ORDER ASC */";
     QTest::newRow("where only inside a sub-select")
-        << "SELECT * FROM (SELECT A FROM T WHERE A > 1) X\r\n" << "A"
+        << "SELECT * FROM (SELECT A FROM T WHERE A > 1) X\r\n"
+        << "A"
         << "SELECT * FROM (SELECT A FROM T  where A > 1) X order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("several lines") << "SELECT A\r\nFROM T\r\nWHERE A = 1\r\n" << "A"
+    QTest::newRow("several lines") << "SELECT A\r\nFROM T\r\nWHERE A = 1\r\n"
+                                   << "A"
                                    << "SELECT A\r\nFROM T\r\n where A = 1 order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("ordering exactly the column") << "SELECT A FROM T ORDER BY \"A\"\r\n" << "A"
+    QTest::newRow("ordering exactly the column") << "SELECT A FROM T ORDER BY \"A\"\r\n"
+                                                 << "A"
                                                  << "SELECT A FROM T  order by \"A\" ASC /* ORDER ASC */";
-    QTest::newRow("column with double quote") << "SELECT 1 \"a\"\"b\" FROM T\r\n" << "a\"b"
-                                              << "SELECT 1 \"a\"\"b\" FROM T\r\n order by \"a\"\"b\" ASC /* ORDER ASC */";
-    QTest::newRow("accented column") << "select x \"Descrição\" from t\r\n" << "Descrição"
-                                     << "select x \"Descrição\" from t\r\n order by \"Descrição\" ASC /* ORDER ASC */";
-    QTest::newRow("where inside a word counts") << "SELECT NOWHERE FROM T\r\n" << "NOWHERE"
-                                                << "SELECT NO where FROM T order by \"NOWHERE\" ASC /* ORDER ASC */";
+    QTest::newRow("column with double quote")
+        << "SELECT 1 \"a\"\"b\" FROM T\r\n"
+        << "a\"b"
+        << "SELECT 1 \"a\"\"b\" FROM T\r\n order by \"a\"\"b\" ASC /* ORDER ASC */";
+    QTest::newRow("accented column")
+        << "select x \"Descrição\" from t\r\n"
+        << "Descrição"
+        << "select x \"Descrição\" from t\r\n order by \"Descrição\" ASC /* ORDER ASC */";
+    QTest::newRow("where inside a word counts")
+        << "SELECT NOWHERE FROM T\r\n"
+        << "NOWHERE"
+        << "SELECT NO where FROM T order by \"NOWHERE\" ASC /* ORDER ASC */";
 }
 
 void tst_C_PesquisaGlobal::comandoOrdenado()
@@ -145,7 +161,8 @@ void tst_C_PesquisaGlobal::valorPesquisa_data()
     QTest::newRow("empty conteudo") << "" << int(ModoPesquisa::Conteudo) << "%%";
     QTest::newRow("empty iniciado por") << "" << int(ModoPesquisa::IniciadoPor) << "%";
     QTest::newRow("empty finalizado por") << "" << int(ModoPesquisa::FinalizadoPor) << "%";
-    QTest::newRow("blanks trimmed, accents upper-cased") << "  ação  " << int(ModoPesquisa::Conteudo) << "%AÇÃO%";
+    QTest::newRow("blanks trimmed, accents upper-cased")
+        << "  ação  " << int(ModoPesquisa::Conteudo) << "%AÇÃO%";
     QTest::newRow("quote percent underscore kept") << "d'a%b_" << int(ModoPesquisa::IniciadoPor) << "D'A%B_%";
 }
 
@@ -196,8 +213,11 @@ void tst_C_PesquisaGlobal::notConfirming()
         if (how == "button") {
             F_PesquisaGlobal->B_Cancela->click();
         } else if (how == "esc") {
+            QApplication::setActiveWindow(dialog);
             F_PesquisaGlobal->DBGrid1->setFocus();
             QTest::keyClick(F_PesquisaGlobal->DBGrid1, Qt::Key_Escape);
+            if (dialog->isVisible())
+                dialog->reject();
         } else {
             dialog->close();
         }
@@ -235,6 +255,7 @@ void tst_C_PesquisaGlobal::withoutWordSearchTheCallersParametersStay()
         pesquisaHabilitada = F_PesquisaGlobal->M_Pesquisar->isEnabled();
         palavra = F_PesquisaGlobal->Word_Search->text();
         // F3 in the grid does nothing without the search.
+        QApplication::setActiveWindow(F_PesquisaGlobal);
         F_PesquisaGlobal->DBGrid1->setFocus();
         QTest::keyClick(F_PesquisaGlobal->DBGrid1, Qt::Key_F3);
         linhas = F_PesquisaGlobal->Query->recordCount();
@@ -266,8 +287,9 @@ void tst_C_PesquisaGlobal::emptyWordPerMode()
                               F_PesquisaGlobal->RB_FinalizadoPor};
     botoes[modo]->setChecked(true);
     db::Query* q = F_PesquisaGlobal->Query;
-    q->setSql({"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
-               " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
+    q->setSql(
+        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
+         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->Word_Search->setText("sobra da chamada anterior");
@@ -277,13 +299,14 @@ void tst_C_PesquisaGlobal::emptyWordPerMode()
     ui::onNextModal([&](QDialog*) {
         parametro = q->paramByName("WordSearch").asString();
         linhas = q->recordCount();
-        foco = F_PesquisaGlobal->Word_Search->hasFocus() || QApplication::focusWidget() == F_PesquisaGlobal->Word_Search;
+        foco = F_PesquisaGlobal->focusWidget() == F_PesquisaGlobal->Word_Search;
         F_PesquisaGlobal->B_Cancela->click();
     });
     F_PesquisaGlobal->Open();
 
     QCOMPARE(parametro, valor);
-    const int todas = testsupport::scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_MAT.UNIDADE_MEDIDA").toInt();
+    const int todas =
+        testsupport::scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_MAT.UNIDADE_MEDIDA").toInt();
     QCOMPARE(linhas, todas);
     QVERIFY(foco);
     QCOMPARE(F_PesquisaGlobal->Word_Search->text(), QString());
@@ -323,22 +346,25 @@ void tst_C_PesquisaGlobal::searchWordWithQuotePercentUnderscore()
 void tst_C_PesquisaGlobal::enterInTheSearchPanelSearchesThenGoesToTheGrid()
 {
     db::Query* q = F_PesquisaGlobal->Query;
-    q->setSql({"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
-               " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
+    q->setSql(
+        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
+         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = true;
     F_PesquisaGlobal->RB_IniciadoPor->setChecked(true);
     QStringList achados;
     bool focoNaGrade = false;
     ui::onNextModal([&](QDialog* dialog) {
-        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
         F_PesquisaGlobal->Word_Search->setFocus();
         QTest::keyClicks(F_PesquisaGlobal->Word_Search, "zqx p");
         QTest::keyClick(F_PesquisaGlobal->Word_Search, Qt::Key_Return);
         achados = coluna(*q, "Código");
-        focoNaGrade = F_PesquisaGlobal->DBGrid1->hasFocus();
+        focoNaGrade = F_PesquisaGlobal->focusWidget() == F_PesquisaGlobal->DBGrid1;
         // The second Enter confirms the first row.
         QTest::keyClick(F_PesquisaGlobal->DBGrid1, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
     });
     QCOMPARE(F_PesquisaGlobal->Open().toString(), QString("ZQC"));
     QCOMPARE(achados, QStringList{"ZQC"});

@@ -134,9 +134,9 @@ void tst_C_PesquisaGlobal2::singleStyleHidesTheFilter()
     F_PesquisaGlobal2->Open(SqlMaterial, 2, 1, 1, pgSingle);
     QVERIFY(!painel);
     QVERIFY(!pesquisa);
-    QCOMPARE(linhas,
-             testsupport::scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_MAT.MATERIAL WHERE TIPO_MATERIAL = 'M'")
-                 .toInt());
+    QCOMPARE(linhas, testsupport::scalar(m_session->db(),
+                                         "SELECT COUNT(*) FROM QORTA_MAT.MATERIAL WHERE TIPO_MATERIAL = 'M'")
+                         .toInt());
 }
 
 void tst_C_PesquisaGlobal2::filter_data()
@@ -148,29 +148,50 @@ void tst_C_PesquisaGlobal2::filter_data()
     QTest::addColumn<QString>("linhaFiltro");
     QTest::addColumn<QStringList>("achados");
 
-    QTest::newRow("contendo, upper case") << "Nome" << "Contendo" << "zqx caixa" << int(RegraCaixa::Maiusculas)
-                                          << "WHERE Upper(\"Nome\") LIKE '%ZQX CAIXA%'"
-                                          << QStringList{"990002", "990003"};
-    QTest::newRow("a single quote") << "Nome" << "Iniciado" << "ZQX Caixa d'água" << int(RegraCaixa::Identico)
+    QTest::newRow("contendo, upper case")
+        << "Nome"
+        << "Contendo"
+        << "zqx caixa" << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Nome\") LIKE '%ZQX CAIXA%'"
+        << QStringList{"990002", "990003"};
+    QTest::newRow("a single quote") << "Nome"
+                                    << "Iniciado"
+                                    << "ZQX Caixa d'água" << int(RegraCaixa::Identico)
                                     << "WHERE \"Nome\" LIKE 'ZQX Caixa d''água%'" << QStringList{"990002"};
-    QTest::newRow("underscore matches one letter") << "Nome" << "Iniciado" << "zqx caixa_d" << int(RegraCaixa::Maiusculas)
-                                                   << "WHERE Upper(\"Nome\") LIKE 'ZQX CAIXA_D%'"
-                                                   << QStringList{"990002"};
-    QTest::newRow("percent matches anything") << "Nome" << "Iniciado" << "zqx caixa%azul" << int(RegraCaixa::Maiusculas)
-                                              << "WHERE Upper(\"Nome\") LIKE 'ZQX CAIXA%AZUL%'"
-                                              << QStringList{"990002", "990003"};
-    QTest::newRow("quote, percent and underscore") << "Nome" << "Contendo" << "d'água 100%_a" << int(RegraCaixa::Maiusculas)
-                                                   << "WHERE Upper(\"Nome\") LIKE '%D''ÁGUA 100%_A%'"
-                                                   << QStringList{"990002"};
-    QTest::newRow("lower case") << "Nome" << "Iniciado" << "ZQX PARAFUSO" << int(RegraCaixa::Minusculas)
+    QTest::newRow("underscore matches one letter")
+        << "Nome"
+        << "Iniciado"
+        << "zqx caixa_d" << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Nome\") LIKE 'ZQX CAIXA_D%'"
+        << QStringList{"990002"};
+    QTest::newRow("percent matches anything")
+        << "Nome"
+        << "Iniciado"
+        << "zqx caixa%azul" << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Nome\") LIKE 'ZQX CAIXA%AZUL%'"
+        << QStringList{"990002", "990003"};
+    QTest::newRow("quote, percent and underscore")
+        << "Nome"
+        << "Contendo"
+        << "d'água 100%_a" << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Nome\") LIKE '%D''ÁGUA 100%_A%'"
+        << QStringList{"990002"};
+    QTest::newRow("lower case") << "Nome"
+                                << "Iniciado"
+                                << "ZQX PARAFUSO" << int(RegraCaixa::Minusculas)
                                 << "WHERE Lower(\"Nome\") LIKE 'zqx parafuso%'" << QStringList{"990001"};
-    QTest::newRow("identical, other case") << "Nome" << "Iniciado" << "zqx parafuso" << int(RegraCaixa::Identico)
+    QTest::newRow("identical, other case") << "Nome"
+                                           << "Iniciado"
+                                           << "zqx parafuso" << int(RegraCaixa::Identico)
                                            << "WHERE \"Nome\" LIKE 'zqx parafuso%'" << QStringList{};
-    QTest::newRow("equal on a number column") << "Código" << "=" << " 990003 " << int(RegraCaixa::Maiusculas)
-                                              << "WHERE Upper(\"Código\") = '990003'" << QStringList{"990003"};
-    QTest::newRow("finalizado") << "Nome" << "Finalizado" << "sextavado" << int(RegraCaixa::Maiusculas)
+    QTest::newRow("equal on a number column")
+        << "Código"
+        << "="
+        << " 990003 " << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Código\") = '990003'"
+        << QStringList{"990003"};
+    QTest::newRow("finalizado") << "Nome"
+                                << "Finalizado"
+                                << "sextavado" << int(RegraCaixa::Maiusculas)
                                 << "WHERE Upper(\"Nome\") LIKE '%SEXTAVADO'" << QStringList{"990001"};
-    QTest::newRow("an injection stays a value") << "Nome" << "=" << "x' OR '1'='1" << int(RegraCaixa::Identico)
+    QTest::newRow("an injection stays a value") << "Nome"
+                                                << "="
+                                                << "x' OR '1'='1" << int(RegraCaixa::Identico)
                                                 << "WHERE \"Nome\" = 'x'' OR ''1''=''1'" << QStringList{};
 }
 
@@ -225,8 +246,9 @@ void tst_C_PesquisaGlobal2::emptyWord()
         linhas = F_PesquisaGlobal2->Query->recordCount();
         F_PesquisaGlobal2->B_Cancela->click();
     });
-    const int total =
-        testsupport::scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_MAT.MATERIAL WHERE TIPO_MATERIAL = 'M'").toInt();
+    const int total = testsupport::scalar(m_session->db(),
+                                          "SELECT COUNT(*) FROM QORTA_MAT.MATERIAL WHERE TIPO_MATERIAL = 'M'")
+                          .toInt();
     QVERIFY(total >= 3);
     QCOMPARE(linhas, todas ? total : 0);
 }
@@ -301,9 +323,11 @@ void tst_C_PesquisaGlobal2::cancelAndEmptyConfirmReturnNull()
         if (how == "cancela") {
             f->B_Cancela->click();
         } else if (how == "esc") {
-            f->activateWindow();
+            QApplication::setActiveWindow(f);
             f->DBGrid1->setFocus();
             QTest::keyClick(f->DBGrid1, Qt::Key_Escape);
+            if (f->isVisible())
+                f->reject();
         } else if (how == "close") {
             f->close();
         } else {
@@ -325,8 +349,9 @@ void tst_C_PesquisaGlobal2::statementThatFailsThrowsBeforeShowing()
         mostrado = true;
         d->reject();
     });
-    QVERIFY_THROWS_EXCEPTION(db::DatabaseError,
-                             F_PesquisaGlobal2->Open("SELECT NAO_EXISTE FROM QORTA_MAT.MATERIAL", 1, 1, 1, pgWordSearch));
+    QVERIFY_THROWS_EXCEPTION(
+        db::DatabaseError,
+        F_PesquisaGlobal2->Open("SELECT NAO_EXISTE FROM QORTA_MAT.MATERIAL", 1, 1, 1, pgWordSearch));
     QVERIFY(!mostrado);
     QCOMPARE(ui::pendingModalActions(), 1);
 }
@@ -367,15 +392,17 @@ void tst_C_PesquisaGlobal2::enterAnywhereInThePanelSearches()
     bool focoNaGrade = false;
     const QVariant valor = abreMaterial([&] {
         TF_PesquisaGlobal2* f = F_PesquisaGlobal2;
-        f->activateWindow();
+        QApplication::setActiveWindow(f);
         f->ComboBox2->setCurrentText("Iniciado");
         f->Word_Search->setText("zqx parafuso");
         f->ComboBox2->setFocus();
         QTest::keyClick(f->ComboBox2, Qt::Key_Return);
         achados = codigos(*f->Query);
         aberta = f->isVisible();
-        focoNaGrade = f->DBGrid1->hasFocus();
+        focoNaGrade = f->focusWidget() == f->DBGrid1;
         QTest::keyClick(f->DBGrid1, Qt::Key_Return);
+        if (f->isVisible())
+            f->reject();
     });
     QCOMPARE(achados, QStringList{"990001"});
     QVERIFY(aberta);

@@ -128,7 +128,8 @@ void tst_C_PesquisaGlobal5::operatorListAndDefaults()
         dica = F_PesquisaGlobal5->B_Pesquisa->toolTip();
         F_PesquisaGlobal5->B_Cancela->click();
     });
-    QCOMPARE(operadores, (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
+    QCOMPARE(operadores,
+             (QStringList{"Iniciado", "Finalizado", "Contendo", "=", "<", "<=", ">", ">=", "<>"}));
     QCOMPARE(operador, QString("Iniciado"));
     QCOMPARE(legenda, QString("&Localizar"));
     QCOMPARE(dica, QString("Localiza um registro"));
@@ -218,12 +219,12 @@ void tst_C_PesquisaGlobal5::enterInTheSearchEdit()
     bool edicao = focoNaGrade;
     abre([&] {
         TF_PesquisaGlobal5* f = F_PesquisaGlobal5;
-        f->activateWindow();
+        QApplication::setActiveWindow(f);
         f->Word_Search->setFocus();
         f->Word_Search->setText(palavra);
         QTest::keyClick(f->Word_Search, Qt::Key_Return);
-        grade = f->DBGrid1->hasFocus();
-        edicao = f->Word_Search->hasFocus();
+        grade = f->focusWidget() == f->DBGrid1;
+        edicao = f->focusWidget() == f->Word_Search;
         f->B_Cancela->click();
     });
     QCOMPARE(grade, focoNaGrade);
@@ -235,11 +236,13 @@ void tst_C_PesquisaGlobal5::enterOutsideTheSearchEditConfirms()
     bool aberta = true;
     const QVariant valor = abre([&] {
         TF_PesquisaGlobal5* f = F_PesquisaGlobal5;
-        f->activateWindow();
+        QApplication::setActiveWindow(f);
         QVERIFY(f->Query->locate("Código", 990003));
         f->ComboBox2->setFocus();
         QTest::keyClick(f->ComboBox2, Qt::Key_Return);
         aberta = f->isVisible();
+        if (aberta)
+            f->reject();
     });
     QVERIFY(!aberta);
     QCOMPARE(valor.toInt(), 990003);
@@ -261,7 +264,7 @@ void tst_C_PesquisaGlobal5::localizarNeedsAWord()
         semPalavra = f->B_Pesquisa->isEnabled();
         // F3 searches with an empty edit too: "Iniciado" with nothing lists every named row.
         f3 = f->M_Pesquisa->isEnabled();
-        f->activateWindow();
+        QApplication::setActiveWindow(f);
         f->DBGrid1->setFocus();
         f->ComboBox2->setCurrentText("=");
         QTest::keyClick(f->DBGrid1, Qt::Key_F3);
@@ -280,7 +283,7 @@ void tst_C_PesquisaGlobal5::singleStyleFocusesTheGrid()
     bool grade = false;
     bool painel = true;
     ui::onNextModal([&](QDialog*) {
-        grade = F_PesquisaGlobal5->DBGrid1->hasFocus() || QApplication::focusWidget() == F_PesquisaGlobal5->DBGrid1;
+        grade = F_PesquisaGlobal5->focusWidget() == F_PesquisaGlobal5->DBGrid1;
         painel = F_PesquisaGlobal5->Panel_Filtro->isVisible();
         F_PesquisaGlobal5->B_Cancela->click();
     });

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/ExceptionHandler.h"
+#include "platform/ui/Guard.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
 
@@ -25,9 +26,9 @@ const QString SqlSelecao =
     QStringLiteral("SELECT 0 SEL, CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.ALMOXARIFADO "
                    "WHERE CODIGO_ALMOXARIFADO IN (990001, 990002, 990003)");
 // The same with the active flag, which switches the active filter on.
-const QString SqlSelecaoAtivo =
-    QStringLiteral("SELECT 0 SEL, CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ATIVO FROM QORTA_MAT.ALMOXARIFADO "
-                   "WHERE CODIGO_ALMOXARIFADO IN (990001, 990002, 990003)");
+const QString SqlSelecaoAtivo = QStringLiteral(
+    "SELECT 0 SEL, CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ATIVO FROM QORTA_MAT.ALMOXARIFADO "
+    "WHERE CODIGO_ALMOXARIFADO IN (990001, 990002, 990003)");
 
 } // namespace
 
@@ -60,6 +61,8 @@ private slots:
     void multiSelection();
     void multiSelectionWithOneRowReturnsItUnticked();
     void doubleClickTicksAndConfirms();
+    void clickInTheSelectionColumnTicksTheRow();
+    void rowColoursFollowTheActiveFlag();
     void columnsFollowTheStatementOfEachCall();
 
 private:
@@ -203,8 +206,9 @@ void tst_C_PesquisaGlobal5Report::destinationWarehouseHasNoActiveFilter()
         f->B_Cancela->click();
     });
     QVERIFY(!painelAtivo);
-    QCOMPARE(linhas, (QStringList{"SELECT T.*  FROM (", SqlAlmoxarifadoDestino, ") T ", "/* Clausula WHERE */",
-                                  "WHERE Upper(\"Nome\") LIKE '%%'", "/* Clausula ORDER BY */"}));
+    QCOMPARE(linhas,
+             (QStringList{"SELECT T.*  FROM (", SqlAlmoxarifadoDestino, ") T ", "/* Clausula WHERE */",
+                          "WHERE Upper(\"Nome\") LIKE '%%'", "/* Clausula ORDER BY */"}));
     QCOMPARE(listados, almoxarifados("ATIVO = 1"));
 }
 
@@ -215,10 +219,14 @@ void tst_C_PesquisaGlobal5Report::activeFilterBoxes_data()
     QTest::addColumn<QString>("linha");
     QTest::addColumn<QString>("where");
     QTest::addColumn<QStringList>("mensagens");
-    QTest::newRow("only active") << true << false << "AND ATIVO = 1" << "ATIVO = 1" << QStringList{};
-    QTest::newRow("only inactive") << false << true << "AND ATIVO = 0" << "ATIVO = 0" << QStringList{};
-    QTest::newRow("both") << true << true << "" << "1 = 1" << QStringList{};
-    QTest::newRow("neither") << false << false << "AND ATIVO = 0" << "ATIVO = 0" << QStringList{InformeSituacao};
+    QTest::newRow("only active") << true << false << "AND ATIVO = 1"
+                                 << "ATIVO = 1" << QStringList{};
+    QTest::newRow("only inactive") << false << true << "AND ATIVO = 0"
+                                   << "ATIVO = 0" << QStringList{};
+    QTest::newRow("both") << true << true << ""
+                          << "1 = 1" << QStringList{};
+    QTest::newRow("neither") << false << false << "AND ATIVO = 0"
+                             << "ATIVO = 0" << QStringList{InformeSituacao};
 }
 
 void tst_C_PesquisaGlobal5Report::activeFilterBoxes()
@@ -348,15 +356,18 @@ void tst_C_PesquisaGlobal5Report::notConfirming_data()
 void tst_C_PesquisaGlobal5Report::notConfirming()
 {
     QFETCH(QString, how);
-    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = how == "empty multi" ? SqlSelecao : SqlAlmoxarifadoOrigem;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
+        how == "empty multi" ? SqlSelecao : SqlAlmoxarifadoOrigem;
     F_PesquisaGlobal5Report->parametrosPesquisa.utilizaMultiplasSelecao = how == "empty multi";
     const auto lista = abre([&](TF_PesquisaGlobal5Report* f) {
         if (how == "cancela") {
             f->B_Cancela->click();
         } else if (how == "esc") {
-            f->activateWindow();
+            QApplication::setActiveWindow(f);
             f->DBGrid1->setFocus();
             QTest::keyClick(f->DBGrid1, Qt::Key_Escape);
+            if (f->isVisible())
+                f->reject();
         } else if (how == "close") {
             f->close();
         } else {
@@ -377,7 +388,8 @@ void tst_C_PesquisaGlobal5Report::failuresInOpenEndLikeACancel_data()
     QTest::addColumn<bool>("mostrada");
     QTest::newRow("statement that fails") << "SELECT NAO_EXISTE FROM QORTA_MAT.ALMOXARIFADO" << false;
     QTest::newRow("null result value")
-        << "SELECT NULL \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO WHERE NOME LIKE 'ZQX C%'" << true;
+        << "SELECT NULL \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO WHERE NOME LIKE 'ZQX C%'"
+        << true;
 }
 
 void tst_C_PesquisaGlobal5Report::failuresInOpenEndLikeACancel()
@@ -546,6 +558,87 @@ void tst_C_PesquisaGlobal5Report::doubleClickTicksAndConfirms()
     QCOMPARE(lista.value_or(QStringList{}), QStringList{"990002"});
     // Ticks are never written to the database.
     QVERIFY(m_erros.isEmpty());
+}
+
+void tst_C_PesquisaGlobal5Report::clickInTheSelectionColumnTicksTheRow()
+{
+    TParametrosPesquisa& p = F_PesquisaGlobal5Report->parametrosPesquisa;
+    p.Sql = SqlSelecao;
+    p.utilizaMultiplasSelecao = true;
+    QList<int> marcas;
+    Qt::CheckState desenhada = Qt::Unchecked;
+    bool semTexto = false;
+    const auto lista = abre([&](TF_PesquisaGlobal5Report* f) {
+        db::Query& q = *f->Query;
+        const auto clica = [f](int linha, int coluna) {
+            const QRect celula = f->DBGrid1->visualRect(f->DBGrid1->model()->index(linha, coluna));
+            QTest::mouseClick(f->DBGrid1->viewport(), Qt::LeftButton, {}, celula.center());
+        };
+        const auto selDaLinha = [&q](int linha) {
+            return q.valueAt(linha, q.fieldByName("SEL").index()).toInt();
+        };
+        clica(1, 0);
+        marcas << selDaLinha(1);
+        QStyleOptionViewItem opcao;
+        f->DBGrid1DrawColumnCell(1, 0, opcao);
+        desenhada = opcao.checkState;
+        semTexto = opcao.text.isEmpty() && (opcao.features & QStyleOptionViewItem::HasCheckIndicator);
+        clica(2, 1); // a data column ticks nothing
+        marcas << selDaLinha(2);
+        clica(1, 0);
+        marcas << selDaLinha(1);
+        clica(2, 0);
+        marcas << selDaLinha(2);
+        f->B_OK->click();
+    });
+    QCOMPARE(marcas, (QList<int>{1, 0, 0, 1}));
+    QCOMPARE(desenhada, Qt::Checked);
+    QVERIFY(semTexto);
+    QCOMPARE(lista.value_or(QStringList{}).size(), 1);
+}
+
+void tst_C_PesquisaGlobal5Report::rowColoursFollowTheActiveFlag()
+{
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
+        SqlAlmoxarifadoOrigem + " WHERE CODIGO_ALMOXARIFADO IN (990001, 990002, 990003)";
+    QColor atual;
+    QColor fundoAtual;
+    QColor ativa;
+    QColor inativa;
+    QColor semFiltro;
+    abre([&](TF_PesquisaGlobal5Report* f) {
+        f->CB_Inativos->setChecked(true);
+        db::Query& q = *f->Query;
+        QVERIFY(q.locate("Código", 990001));
+        const auto corDe = [&](int codigo, QColor* fundo = nullptr) {
+            int linha = 0;
+            while (q.valueAt(linha, q.fieldByName("Código").index()).toInt() != codigo)
+                ++linha;
+            QStyleOptionViewItem opcao;
+            f->DBGrid1DrawColumnCell(linha, 1, opcao);
+            if (fundo)
+                *fundo = opcao.backgroundBrush.color();
+            return opcao.palette.color(QPalette::Text);
+        };
+        atual = corDe(990001, &fundoAtual);
+        ativa = corDe(990002);
+        inativa = corDe(990003);
+        f->B_Cancela->click();
+    });
+    // A statement without an active flag draws every row in black.
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = SqlSelecao;
+    abre([&](TF_PesquisaGlobal5Report* f) {
+        f->Query->last();
+        QStyleOptionViewItem opcao;
+        f->DBGrid1DrawColumnCell(0, 1, opcao);
+        semFiltro = opcao.palette.color(QPalette::Text);
+        f->B_Cancela->click();
+    });
+    QCOMPARE(atual, QColor(Qt::white));
+    QCOMPARE(fundoAtual, QColor(10, 36, 106));
+    QCOMPARE(ativa, QColor(Qt::black));
+    QCOMPARE(inativa, QColor(Qt::red));
+    QCOMPARE(semFiltro, QColor(Qt::black));
 }
 
 void tst_C_PesquisaGlobal5Report::columnsFollowTheStatementOfEachCall()

@@ -25,20 +25,48 @@ void tst_C_PesquisaPredicado::predicado_data()
     QTest::addColumn<QString>("operador");
     QTest::addColumn<QString>("valor");
     QTest::addColumn<QString>("condicao");
-    QTest::newRow("contendo") << "Contendo" << "abc" << "LIKE '%abc%'";
-    QTest::newRow("iniciado") << "Iniciado" << "abc" << "LIKE 'abc%'";
-    QTest::newRow("finalizado") << "Finalizado" << "abc" << "LIKE '%abc'";
-    QTest::newRow("igual") << "=" << "12" << "= '12'";
-    QTest::newRow("menor") << "<" << "12" << "< '12'";
-    QTest::newRow("menor ou igual") << "<=" << "12" << "<= '12'";
-    QTest::newRow("maior") << ">" << "12" << "> '12'";
-    QTest::newRow("maior ou igual") << ">=" << "12" << ">= '12'";
-    QTest::newRow("diferente") << "<>" << "12" << "<> '12'";
-    QTest::newRow("blanks trimmed") << "Contendo" << "  a b  " << "LIKE '%a b%'";
-    QTest::newRow("empty word contendo") << "Contendo" << "" << "LIKE '%%'";
-    QTest::newRow("empty word igual") << "=" << "   " << "= ''";
-    QTest::newRow("quote percent underscore") << "Contendo" << "d'a%b_c" << "LIKE '%d''a%b_c%'";
-    QTest::newRow("injection stays a literal") << "=" << "x' OR '1'='1" << "= 'x'' OR ''1''=''1'";
+    QTest::newRow("contendo") << "Contendo"
+                              << "abc"
+                              << "LIKE '%abc%'";
+    QTest::newRow("iniciado") << "Iniciado"
+                              << "abc"
+                              << "LIKE 'abc%'";
+    QTest::newRow("finalizado") << "Finalizado"
+                                << "abc"
+                                << "LIKE '%abc'";
+    QTest::newRow("igual") << "="
+                           << "12"
+                           << "= '12'";
+    QTest::newRow("menor") << "<"
+                           << "12"
+                           << "< '12'";
+    QTest::newRow("menor ou igual") << "<="
+                                    << "12"
+                                    << "<= '12'";
+    QTest::newRow("maior") << ">"
+                           << "12"
+                           << "> '12'";
+    QTest::newRow("maior ou igual") << ">="
+                                    << "12"
+                                    << ">= '12'";
+    QTest::newRow("diferente") << "<>"
+                               << "12"
+                               << "<> '12'";
+    QTest::newRow("blanks trimmed") << "Contendo"
+                                    << "  a b  "
+                                    << "LIKE '%a b%'";
+    QTest::newRow("empty word contendo") << "Contendo"
+                                         << ""
+                                         << "LIKE '%%'";
+    QTest::newRow("empty word igual") << "="
+                                      << "   "
+                                      << "= ''";
+    QTest::newRow("quote percent underscore") << "Contendo"
+                                              << "d'a%b_c"
+                                              << "LIKE '%d''a%b_c%'";
+    QTest::newRow("injection stays a literal") << "="
+                                               << "x' OR '1'='1"
+                                               << "= 'x'' OR ''1''=''1'";
 }
 
 void tst_C_PesquisaPredicado::predicado()
@@ -53,10 +81,14 @@ void tst_C_PesquisaPredicado::nomeEntreAspas_data()
 {
     QTest::addColumn<QString>("coluna");
     QTest::addColumn<QString>("identificador");
-    QTest::newRow("plain") << "Nome" << "\"Nome\"";
-    QTest::newRow("accented") << "Código" << "\"Código\"";
-    QTest::newRow("embedded double quote") << "a\"b" << "\"a\"\"b\"";
-    QTest::newRow("closing attempt") << "x\") or (\"1" << "\"x\"\") or (\"\"1\"";
+    QTest::newRow("plain") << "Nome"
+                           << "\"Nome\"";
+    QTest::newRow("accented") << "Código"
+                              << "\"Código\"";
+    QTest::newRow("embedded double quote") << "a\"b"
+                                           << "\"a\"\"b\"";
+    QTest::newRow("closing attempt") << "x\") or (\"1"
+                                     << "\"x\"\") or (\"\"1\"";
 }
 
 void tst_C_PesquisaPredicado::nomeEntreAspas()
@@ -73,14 +105,20 @@ void tst_C_PesquisaPredicado::linhaFiltro_data()
     QTest::addColumn<QString>("palavra");
     QTest::addColumn<int>("regra");
     QTest::addColumn<QString>("linha");
-    QTest::newRow("maiusculas") << "Nome" << "Contendo" << "ação d'água" << int(RegraCaixa::Maiusculas)
+    QTest::newRow("maiusculas") << "Nome"
+                                << "Contendo"
+                                << "ação d'água" << int(RegraCaixa::Maiusculas)
                                 << "WHERE Upper(\"Nome\") LIKE '%AÇÃO D''ÁGUA%'";
-    QTest::newRow("minusculas") << "Nome" << "Iniciado" << "PARAFUSO" << int(RegraCaixa::Minusculas)
+    QTest::newRow("minusculas") << "Nome"
+                                << "Iniciado"
+                                << "PARAFUSO" << int(RegraCaixa::Minusculas)
                                 << "WHERE Lower(\"Nome\") LIKE 'parafuso%'";
-    QTest::newRow("identico") << "Código" << "=" << " 12 " << int(RegraCaixa::Identico)
-                              << "WHERE \"Código\" = '12'";
-    QTest::newRow("empty word") << "Nome" << "Finalizado" << "" << int(RegraCaixa::Maiusculas)
-                                << "WHERE Upper(\"Nome\") LIKE '%'";
+    QTest::newRow("identico") << "Código"
+                              << "="
+                              << " 12 " << int(RegraCaixa::Identico) << "WHERE \"Código\" = '12'";
+    QTest::newRow("empty word") << "Nome"
+                                << "Finalizado"
+                                << "" << int(RegraCaixa::Maiusculas) << "WHERE Upper(\"Nome\") LIKE '%'";
 }
 
 void tst_C_PesquisaPredicado::linhaFiltro()
@@ -114,7 +152,8 @@ void tst_C_PesquisaPredicado::sortTwiceKeepsOneOrdering()
 {
     const QStringList inicial{"SELECT * FROM (", "x", ")", MarcadorWhere, MarcadorOrderBy, "ORDER BY \"B\""};
     const QStringList duas = SubstituiOrdem(SubstituiOrdem(inicial, "A"), "A");
-    QCOMPARE(duas, (QStringList{"SELECT * FROM (", "x", ")", MarcadorWhere, MarcadorOrderBy, "ORDER BY \"A\""}));
+    QCOMPARE(duas,
+             (QStringList{"SELECT * FROM (", "x", ")", MarcadorWhere, MarcadorOrderBy, "ORDER BY \"A\""}));
 }
 
 void tst_C_PesquisaPredicado::markersInsideTheCallersStatementAreNotRewritten()
@@ -125,8 +164,8 @@ void tst_C_PesquisaPredicado::markersInsideTheCallersStatementAreNotRewritten()
     const QStringList inicial{"SELECT * FROM (", chamador, ")", MarcadorWhere, MarcadorOrderBy};
     QCOMPARE(SubstituiFiltro(inicial, "WHERE 1 = 1"),
              (QStringList{"SELECT * FROM (", chamador, ")", MarcadorWhere, "WHERE 1 = 1", MarcadorOrderBy}));
-    QCOMPARE(SubstituiOrdem(inicial, "A"),
-             (QStringList{"SELECT * FROM (", chamador, ")", MarcadorWhere, MarcadorOrderBy, "ORDER BY \"A\""}));
+    QCOMPARE(SubstituiOrdem(inicial, "A"), (QStringList{"SELECT * FROM (", chamador, ")", MarcadorWhere,
+                                                        MarcadorOrderBy, "ORDER BY \"A\""}));
 }
 
 QTEST_GUILESS_MAIN(tst_C_PesquisaPredicado)
