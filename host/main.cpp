@@ -84,8 +84,12 @@ int main(int argc, char** argv)
                                         QStringLiteral("Close every window after this many milliseconds "
                                                        "(for unattended runs)."),
                                         QStringLiteral("ms"));
+    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
+                                              QStringLiteral("With --quit-after: save a picture of the active "
+                                                             "window to this PNG file before closing."),
+                                              QStringLiteral("file"));
     parser.addOptions({dbOption, userOption, companyOption, languageOption, nonModalOption, transfersOption,
-                       quitOption});
+                       quitOption, screenshotOption});
     parser.process(app);
 
     const QString folder = QDir(parser.value(dbOption)).absolutePath();
@@ -138,7 +142,17 @@ int main(int argc, char** argv)
     if (parser.isSet(quitOption)) {
         // Unattended runs: close whatever the plug-in shows, modal or not, after the delay.
         auto* closer = new QTimer(&app);
-        QObject::connect(closer, &QTimer::timeout, &app, [] {
+        const QString screenshot = parser.value(screenshotOption);
+        QObject::connect(closer, &QTimer::timeout, &app, [screenshot] {
+            QWidget* shown = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                               : QApplication::activeWindow();
+            if (!shown) {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible())
+                        shown = w;
+            }
+            if (shown && !screenshot.isEmpty())
+                shown->grab().save(screenshot);
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 if (w->isVisible())
                     w->close();

@@ -9,6 +9,7 @@
 #include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QList>
 #include <QPointer>
@@ -59,6 +60,9 @@ void Library::load(const Parts& parts)
     if (s.application)
         return;
     s.application = new Application;
+    // The host may keep the library mapped after unloading it (or end without unloading): what is
+    // left then goes when the host's application object is destroyed, while widgets still can.
+    qAddPostRoutine(&Library::unload);
     s.parts = parts;
     // The toolkit needs no deferred registrations; the forms are created in their order.
     if (parts.createLookups)
@@ -73,6 +77,10 @@ void Library::load(const Parts& parts)
 void Library::unload()
 {
     State& s = state();
+    if (!s.application)
+        return;
+    if (QCoreApplication::instance())
+        qRemovePostRoutine(&Library::unload);
     delete s.application;
     s.application = nullptr;
     s.transferList = nullptr;
