@@ -45,6 +45,8 @@ public:
     void FormShow() override;
     // "&Grava": a size row being edited is posted first, then the base saves and closes.
     void B_GravaClick() override;
+    // "&Novo": the base's save and new record, after the typed quantity was found acceptable.
+    void B_NovoClick() override;
     // The material check: leaving the material code, after the material lookup, and on showing
     // in size-grid mode. A failed step shows its message and ends with a silent abort.
     void DBEdit_MaterialExit();
@@ -63,7 +65,8 @@ public:
     void Q_TamanhoBeforeInsert();
     void Q_TamanhoBeforePost();
     void Q_TamanhoAfterPost();
-    void DBGrid_TamanhoDrawColumnCell(int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option);
+    void DBGrid_TamanhoDrawColumnCell(int row, int column, bool selectedAndFocused,
+                                      QStyleOptionViewItem& option);
     void DBGrid_TamanhoTitleClick(int column);
 
     // --- Controls -------------------------------------------------------------------------
@@ -78,8 +81,8 @@ public:
     ui::DBEdit* DBEdit_Unidade = nullptr; // CODIGO_UNIDADE_DIGITADA
     QToolButton* b_unidade = nullptr;
     QLabel* Label_QuantidadePrincipal = nullptr;
-    ui::DBText* DBText_Quantidade = nullptr;       // QUANTIDADE
-    ui::DBText* DBText_UnidadeMedida = nullptr;    // CODIGO_UNIDADE_MEDIDA
+    ui::DBText* DBText_Quantidade = nullptr;    // QUANTIDADE
+    ui::DBText* DBText_UnidadeMedida = nullptr; // CODIGO_UNIDADE_MEDIDA
     QLabel* Label_Grade = nullptr;
     ui::DBGrid* DBGrid_Tamanho = nullptr;
 
@@ -98,7 +101,10 @@ private:
     void ajustaModo();
     void ajustaColunaEtiqueta();
     void gravaItemEContinua();
+    // A quantity typed with letters or a minus sign is refused with a message of its own.
+    void verificaQuantidadeDigitada();
     db::DataSource* m_itemSource = nullptr;
 };
 
-extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item* F_Transferencia_Material_Almoxarifado_Detalhe_Item;
+extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item*
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item;

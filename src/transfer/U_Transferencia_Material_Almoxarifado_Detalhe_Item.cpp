@@ -1,0 +1,730 @@
+#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe_Item.h"
+
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/TemporaryQuery.h"
+#include "platform/db/ValueText.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompter.h"
+#include "shell/DatabaseRoutines.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QStyleOptionViewItem>
+#include <QToolButton>
+
+TF_Transferencia_Material_Almoxarifado_Detalhe_Item* F_Transferencia_Material_Almoxarifado_Detalhe_Item =
+    nullptr;
+
+namespace {
+
+const QString Base = QStringLiteral("Data_Base");
+
+const QString MensagemBloqueado =
+    QStringLiteral("Não é possível realizar esta operação com um material bloqueado !");
+const QString MensagemSomenteMaterial = QStringLiteral("Atenção! Somente é permitido informar material!");
+const QString MensagemUnidadeInvalida = QStringLiteral("Unidade medida inválida para o material informado !");
+const QString MensagemQuantidadeNaoNumero = QStringLiteral(
+    "Quantidade inválida! Informe somente números, com vírgula ou ponto antes das casas decimais.");
+const QString MensagemQuantidadeNegativa =
+    QStringLiteral("Quantidade inválida! A quantidade não pode ser negativa.");
+
+constexpr int AlturaModoUnidade = 160;
+constexpr int AlturaModoGrade = 350;
+constexpr int LarguraGradeSemEtiqueta = 159;
+constexpr int LarguraGradeComEtiqueta = 223;
+constexpr int LarguraColunaEtiqueta = 64;
+constexpr int ColunaEtiqueta = 2;
+
+// The units a material may be typed in, each once with its factor: its own unit, the units of its
+// sales products and its equivalent units.
+QStringList unidadesDoMaterial(const QString& colunas, const QString& ordem)
+{
+    QStringList linhas{
+        QStringLiteral("select ") + colunas,
+        QStringLiteral("  from (select m.codigo_unidade_medida, 1 fator"),
+        QStringLiteral("          from qorta_mat.material m"),
+        QStringLiteral("         where m.codigo_material = :codigo_material"),
+        QStringLiteral("        union"),
+        QStringLiteral("        select p.codigo_unidade_medida, p.quantidade_caixa fator"),
+        QStringLiteral("          from qorta_ven.produto p"),
+        QStringLiteral("         where p.codigo_material = :codigo_material"),
+        QStringLiteral("        union"),
+        QStringLiteral("        select e.codigo_unidade_medida, e.fator_conversao fator"),
+        QStringLiteral("          from qorta_mat.unidade_equivalente e"),
+        QStringLiteral("         where e.codigo_material = :codigo_material) v,"),
+        QStringLiteral("       qorta_mat.unidade_medida u"),
+        QStringLiteral(" where u.codigo_unidade_medida = v.codigo_unidade_medida"),
+    };
+    if (!ordem.isEmpty())
+        linhas.append(ordem);
+    return linhas;
+}
+
+const QString SqlMaterial = QStringLiteral("SELECT SUBSTR(M.nome, 1, 80) \"Nome\",\n"
+                                           "       M.codigo_material \"Código\",\n"
+                                           "       A.descricao \"Marca\",\n"
+                                           "       F.nome \"Família\",\n"
+                                           "       G.nome \"Grupo\"\n"
+                                           "  FROM qorta_mat.material M, QORTA_MAT.Marca A,\n"
+                                           "       QORTA_MAT.Familia F, QORTA_MAT.Grupo G\n"
+                                           " WHERE M.codigo_marca = A.codigo_marca\n"
+                                           "   AND M.codigo_familia = F.codigo_familia\n"
+                                           "   AND M.codigo_familia = G.codigo_familia\n"
+                                           "   AND M.codigo_grupo = G.codigo_grupo\n"
+                                           "   AND M.TIPO_MATERIAL = 'M'");
+
+void mensagemErro(const QString& texto)
+{
+    ui::prompter().message(texto, ui::Prompter::Icon::Error, ui::Prompter::Buttons::Ok);
+}
+
+// Whether the text typed as a quantity may go into the field: empty, or a number that is not
+// negative, with a comma or a dot as the decimal separator. Otherwise says why.
+bool quantidadeAceita(const QString& texto)
+{
+    const QString limpo = texto.trimmed();
+    if (limpo.isEmpty())
+        return true;
+    double valor = 0;
+    if (!db::textToNumber(limpo, &valor)) {
+        mensagemErro(MensagemQuantidadeNaoNumero);
+        return false;
+    }
+    if (valor < 0) {
+        mensagemErro(MensagemQuantidadeNegativa);
+        return false;
+    }
+    return true;
+}
+
+double numero(const db::Field& campo)
+{
+    return campo.isNull() ? 0.0 : campo.asFloat();
+}
+
+QLabel* rotulo(QWidget* parent, const QString& nome, const QString& texto, const QRect& lugar)
+{
+    auto* label = new QLabel(texto, parent);
+    label->setObjectName(nome);
+    label->setGeometry(lugar);
+    return label;
+}
+
+ui::DBText* textoDestacado(QWidget* parent, const QString& nome, const QString& campo, const QRect& lugar)
+{
+    auto* text = new ui::DBText(parent);
+    text->setObjectName(nome);
+    text->setDataField(campo);
+    QFont fonte = text->font();
+    fonte.setBold(true);
+    text->setFont(fonte);
+    QPalette paleta = text->palette();
+    paleta.setColor(QPalette::WindowText, ui::colors::navy());
+    text->setPalette(paleta);
+    text->setGeometry(lugar);
+    return text;
+}
+
+QToolButton* botaoPesquisa(QWidget* parent, const QString& nome, const QRect& lugar)
+{
+    auto* botao = new QToolButton(parent);
+    botao->setObjectName(nome);
+    botao->setText(QStringLiteral("..."));
+    botao->setToolTip(QStringLiteral("Pesquisa (F3)"));
+    // Like the other lookup buttons, it leaves the focus in the field being typed in.
+    botao->setFocusPolicy(Qt::NoFocus);
+    botao->setGeometry(lugar);
+    return botao;
+}
+
+} // namespace
+
+TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_Almoxarifado_Detalhe_Item(
+    QWidget* parent)
+    : TF_DetailGrid2(parent)
+{
+    setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe_Item"));
+    setWindowTitle(QStringLiteral("Detalhes Item Transferencia Material Almoxarifado"));
+
+    Label_Material =
+        rotulo(Client, QStringLiteral("Label_Material"), QStringLiteral("Material"), QRect(8, 14, 110, 16));
+    DBEdit_Material = new ui::DBEdit(Client);
+    DBEdit_Material->setObjectName(QStringLiteral("DBEdit_Material"));
+    DBEdit_Material->setDataField(QStringLiteral("CODIGO_MATERIAL"));
+    DBEdit_Material->setGeometry(120, 10, 64, 21);
+    b_material = botaoPesquisa(Client, QStringLiteral("b_material"), QRect(186, 10, 23, 21));
+    DBText_NomeMaterial = textoDestacado(Client, QStringLiteral("DBText_NomeMaterial"),
+                                         QStringLiteral("NOME_MATERIAL"), QRect(214, 14, 310, 16));
+
+    Label_Quantidade = rotulo(Client, QStringLiteral("Label_Quantidade"), QStringLiteral("Quantidade"),
+                              QRect(8, 42, 110, 16));
+    DBEdit_Quantidade = new ui::DBEdit(Client);
+    DBEdit_Quantidade->setObjectName(QStringLiteral("DBEdit_Quantidade"));
+    DBEdit_Quantidade->setDataField(QStringLiteral("QUANTIDADE_DIGITADA"));
+    DBEdit_Quantidade->setGeometry(120, 38, 89, 21);
+
+    Label_Unidade =
+        rotulo(Client, QStringLiteral("Label_Unidade"), QStringLiteral("Unid."), QRect(222, 42, 34, 16));
+    DBEdit_Unidade = new ui::DBEdit(Client);
+    DBEdit_Unidade->setObjectName(QStringLiteral("DBEdit_Unidade"));
+    DBEdit_Unidade->setDataField(QStringLiteral("CODIGO_UNIDADE_DIGITADA"));
+    DBEdit_Unidade->setUpperCase(true);
+    DBEdit_Unidade->setGeometry(258, 38, 40, 21);
+    b_unidade = botaoPesquisa(Client, QStringLiteral("b_unidade"), QRect(300, 38, 23, 21));
+
+    Label_QuantidadePrincipal = rotulo(Client, QStringLiteral("Label_QuantidadePrincipal"),
+                                       QStringLiteral("Quantidade Principal"), QRect(8, 70, 110, 16));
+    DBText_Quantidade = textoDestacado(Client, QStringLiteral("DBText_Quantidade"),
+                                       QStringLiteral("QUANTIDADE"), QRect(120, 70, 89, 16));
+    DBText_Quantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    DBText_UnidadeMedida = textoDestacado(Client, QStringLiteral("DBText_UnidadeMedida"),
+                                          QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QRect(222, 70, 40, 16));
+
+    Label_Grade =
+        rotulo(Client, QStringLiteral("Label_Grade"), QStringLiteral("Grade"), QRect(8, 98, 110, 16));
+
+    Q_Tamanho = new db::Query(this);
+    Q_Tamanho->setObjectName(QStringLiteral("Q_Tamanho"));
+    Q_Tamanho->setDatabaseName(Base);
+    Q_Tamanho->setSql({
+        QStringLiteral("SELECT /*PRG# 2093*/ T.SIGLA,"),
+        QStringLiteral("       NVL((SELECT G.QUANTIDADE FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G"),
+        QStringLiteral("             WHERE G.ID_ITEM_TRANSFERENCIA = :ID_ITEM_TRANSFERENCIA"),
+        QStringLiteral("               AND G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO), 0) QUANTIDADE,"),
+        QStringLiteral("       NVL((SELECT G.QUANTIDADE_ETIQUETA FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G"),
+        QStringLiteral("             WHERE G.ID_ITEM_TRANSFERENCIA = :ID_ITEM_TRANSFERENCIA"),
+        QStringLiteral(
+            "               AND G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO), 0) QUANTIDADE_ETIQUETA,"),
+        QStringLiteral("       P.SEQUENCIAL_PRODUTO"),
+        QStringLiteral("  FROM QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T"),
+        QStringLiteral(" WHERE P.ID_TAMANHO = T.ID_TAMANHO"),
+        QStringLiteral("   AND P.CODIGO_MATERIAL = :CODIGO_MATERIAL"),
+        QStringLiteral("   AND P.TIPO = 'T'"),
+        QStringLiteral(" ORDER BY P.CODIGO_PRODUTO"),
+    });
+    Q_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).setDataType(db::FieldType::Float);
+    Q_Tamanho->paramByName(QStringLiteral("CODIGO_MATERIAL")).setDataType(db::FieldType::Float);
+    // Its rows are written one by one by Q_Upd_Tamanho as they are posted, never applied.
+    Q_Tamanho->setCachedUpdates(true);
+    Q_Tamanho->beforeOpen = [this](db::Query&) { Q_TamanhoBeforeOpen(); };
+    Q_Tamanho->afterOpen = [this](db::Query&) { Q_TamanhoAfterOpen(); };
+    Q_Tamanho->beforeInsert = [this](db::Query&) { Q_TamanhoBeforeInsert(); };
+    Q_Tamanho->beforePost = [this](db::Query&) { Q_TamanhoBeforePost(); };
+    Q_Tamanho->afterPost = [this](db::Query&) { Q_TamanhoAfterPost(); };
+    DS_Tamanho = new db::DataSource(this);
+    DS_Tamanho->setObjectName(QStringLiteral("DS_Tamanho"));
+    DS_Tamanho->setDataSet(Q_Tamanho);
+
+    Q_Upd_Tamanho = new db::Query(this);
+    Q_Upd_Tamanho->setObjectName(QStringLiteral("Q_Upd_Tamanho"));
+    Q_Upd_Tamanho->setDatabaseName(Base);
+    Q_Upd_Tamanho->setSql({
+        QStringLiteral("BEGIN"),
+        QStringLiteral("  UPDATE /*PRG# 2093*/ QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
+        QStringLiteral("     SET QUANTIDADE          = NVL(:QUANTIDADE, 0),"),
+        QStringLiteral("         QUANTIDADE_ETIQUETA = NVL(:QUANTIDADE_ETIQUETA, 0)"),
+        QStringLiteral("   WHERE ID_ITEM_TRANSFERENCIA = :ID_ITEM_TRANSFERENCIA"),
+        QStringLiteral("     AND SEQUENCIAL_PRODUTO    = :SEQUENCIAL_PRODUTO;"),
+        QStringLiteral("  IF SQL%ROWCOUNT = 0 THEN"),
+        QStringLiteral("    INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
+        QStringLiteral("      (ID_ITEM_TRANSFERENCIA_GRADE, ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO,"),
+        QStringLiteral("       QUANTIDADE, QUANTIDADE_ETIQUETA)"),
+        QStringLiteral("    VALUES"),
+        QStringLiteral("      (QORTA_MAT.SQ_ITEM_TRANSFERENCIA_GRADE.NEXTVAL, :ID_ITEM_TRANSFERENCIA,"),
+        QStringLiteral("       :SEQUENCIAL_PRODUTO, :QUANTIDADE, NVL(:QUANTIDADE_ETIQUETA, 0));"),
+        QStringLiteral("  END IF;"),
+        QStringLiteral("END;"),
+    });
+    for (const QString& nome :
+         {QStringLiteral("QUANTIDADE"), QStringLiteral("QUANTIDADE_ETIQUETA"),
+          QStringLiteral("ID_ITEM_TRANSFERENCIA"), QStringLiteral("SEQUENCIAL_PRODUTO")})
+        Q_Upd_Tamanho->paramByName(nome).setDataType(db::FieldType::Float);
+
+    DBGrid_Tamanho = new ui::DBGrid(Client);
+    DBGrid_Tamanho->setObjectName(QStringLiteral("DBGrid_Tamanho"));
+    DBGrid_Tamanho->setGeometry(120, 98, LarguraGradeComEtiqueta, 200);
+    DBGrid_Tamanho->setColumns({
+        ui::GridColumn{QStringLiteral("SIGLA"), QStringLiteral("Tamanho"), 55, {}, {}, {}, true, true},
+        ui::GridColumn{QStringLiteral("QUANTIDADE"),
+                       QStringLiteral("Quantidade"),
+                       70,
+                       {},
+                       {},
+                       ui::colors::infoBackground(),
+                       true,
+                       false},
+        ui::GridColumn{QStringLiteral("QUANTIDADE_ETIQUETA"),
+                       QStringLiteral("Qtd. Etiqueta"),
+                       LarguraColunaEtiqueta,
+                       {},
+                       {},
+                       {},
+                       true,
+                       false},
+    });
+    DBGrid_Tamanho->setDataSource(DS_Tamanho);
+    DBGrid_Tamanho->setDrawColumnCell(
+        [this](int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option) {
+            DBGrid_TamanhoDrawColumnCell(row, column, selectedAndFocused, option);
+        });
+    ui::connect(DBGrid_Tamanho, &ui::DBGrid::titleClick, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBGrid_TamanhoTitleClick);
+
+    setTabOrder(DBEdit_Material, DBEdit_Quantidade);
+    setTabOrder(DBEdit_Quantidade, DBEdit_Unidade);
+    setTabOrder(DBEdit_Unidade, DBGrid_Tamanho);
+
+    DBEdit_Material->setOnExit([this](ui::DBEdit*) { DBEdit_MaterialExit(); });
+    DBEdit_Quantidade->setOnExit([this](ui::DBEdit*) { DBEdit_QuantidadeExit(); });
+    DBEdit_Unidade->setOnExit([this](ui::DBEdit*) { DBEdit_UnidadeExit(); });
+    ui::connect(b_material, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_materialClick);
+    ui::connect(b_unidade, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_unidadeClick);
+    for (QWidget* campo : {static_cast<QWidget*>(DBEdit_Material), static_cast<QWidget*>(DBEdit_Unidade),
+                           static_cast<QWidget*>(DBEdit_Quantidade)})
+        campo->installEventFilter(this);
+
+    FirstTabField = DBEdit_Material;
+    ajustaModo();
+}
+
+TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_Almoxarifado_Detalhe_Item()
+{
+    // The item dataset belongs to the transfer editor: nothing may call back into this form.
+    if (Q_Tamanho)
+        Q_Tamanho->close();
+    if (F_Transferencia_Material_Almoxarifado_Detalhe_Item == this)
+        F_Transferencia_Material_Almoxarifado_Detalhe_Item = nullptr;
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::LigaItem(db::DataSource* itemSource)
+{
+    m_itemSource = itemSource;
+    for (ui::DBEdit* edit : {DBEdit_Material, DBEdit_Quantidade, DBEdit_Unidade})
+        edit->setDataSource(itemSource);
+    for (ui::DBText* text : {DBText_NomeMaterial, DBText_Quantidade, DBText_UnidadeMedida})
+        text->setDataSource(itemSource);
+}
+
+db::Query& TF_Transferencia_Material_Almoxarifado_Detalhe_Item::item() const
+{
+    if (!MainTable)
+        throw std::logic_error("the item editor was opened without its item dataset");
+    return *MainTable;
+}
+
+db::Query& TF_Transferencia_Material_Almoxarifado_Detalhe_Item::cabecalho() const
+{
+    if (!F_Transferencia_Material_Almoxarifado || !F_Transferencia_Material_Almoxarifado->Q_Transferencia)
+        throw std::logic_error("the item editor needs the transfer list's header record");
+    return *F_Transferencia_Material_Almoxarifado->Q_Transferencia;
+}
+
+// --- showing ---------------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
+{
+    if (!m_itemSource && F_Transferencia_Material_Almoxarifado_Detalhe)
+        LigaItem(F_Transferencia_Material_Almoxarifado_Detalhe->DS_Item_Transferencia);
+    FirstTabField = DBEdit_Material;
+    TF_DetailGrid2::FormShow();
+
+    COMPRA_GRADE =
+        ValorConfiguracao(QStringLiteral("COMPRA_GRADE")).toString().trimmed() == QLatin1String("1");
+    ajustaModo();
+
+    if (COMPRA_GRADE) {
+        Q_Tamanho->close();
+        Q_Tamanho->open();
+        // A new item has no material yet: checking the empty code would only blame a warehouse
+        // for a material nobody chose. The check runs when the code is left.
+        if (!item().fieldByName(QStringLiteral("CODIGO_MATERIAL")).isNull())
+            DBEdit_MaterialExit();
+        ajustaColunaEtiqueta();
+    }
+
+    const bool editando = item().isEditing();
+    DBEdit_Material->setLocked(!editando);
+    b_material->setEnabled(editando);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaModo()
+{
+    for (QWidget* w : {static_cast<QWidget*>(Label_Unidade), static_cast<QWidget*>(DBEdit_Unidade),
+                       static_cast<QWidget*>(b_unidade)})
+        w->setVisible(!COMPRA_GRADE);
+    for (QWidget* w : {static_cast<QWidget*>(Label_Grade), static_cast<QWidget*>(DBGrid_Tamanho)})
+        w->setVisible(COMPRA_GRADE);
+    resize(width(), COMPRA_GRADE ? AlturaModoGrade : AlturaModoUnidade);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaColunaEtiqueta()
+{
+    const QVariant valor = ValorConfiguracao(QStringLiteral("utiliza_quantidade_etiqueta"));
+    double numero = 0;
+    const bool oculta = !valor.isNull() && db::textToNumber(db::valueToText(valor), &numero) && numero == 0;
+    ui::GridColumn coluna = DBGrid_Tamanho->column(ColunaEtiqueta);
+    coluna.width = oculta ? 0 : LarguraColunaEtiqueta;
+    DBGrid_Tamanho->setColumn(ColunaEtiqueta, coluna);
+    DBGrid_Tamanho->setColumnHidden(ColunaEtiqueta, oculta);
+    if (!oculta)
+        DBGrid_Tamanho->setColumnWidth(ColunaEtiqueta, LarguraColunaEtiqueta);
+    DBGrid_Tamanho->resize(oculta ? LarguraGradeSemEtiqueta : LarguraGradeComEtiqueta,
+                           DBGrid_Tamanho->height());
+}
+
+// --- the material ----------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
+{
+    db::Query& it = item();
+    try {
+        const double material = numero(it.fieldByName(QStringLiteral("CODIGO_MATERIAL")));
+
+        db::TemporaryQuery bloqueio({
+            QStringLiteral("select /*PRG #1497*/ h.tipo"),
+            QStringLiteral("  from qorta_mat.historico_bloqueio_material h"),
+            QStringLiteral(" where h.codigo_material = :codigo_material"),
+            QStringLiteral("   and h.data = (select max(u.data)"),
+            QStringLiteral("                   from qorta_mat.historico_bloqueio_material u"),
+            QStringLiteral("                  where u.codigo_material = :codigo_material)"),
+            QStringLiteral("   and h.tipo = 'B'"),
+        });
+        bloqueio.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+        bloqueio.open();
+        if (!bloqueio.isEmpty()) {
+            mensagemErro(MensagemBloqueado);
+            DBEdit_Material->setFocus(Qt::OtherFocusReason);
+            if (it.isEditing())
+                it.fieldByName(QStringLiteral("CODIGO_MATERIAL")).clear();
+            DBEdit_Material->clear();
+            throw ui::Abort();
+        }
+
+        if (!F_Transferencia_Material_Almoxarifado_Detalhe)
+            throw std::logic_error("the item editor needs the transfer editor");
+        db::Query& cab = cabecalho();
+        F_Transferencia_Material_Almoxarifado_Detalhe->ValidaAlmoxarifado(
+            numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))),
+            numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA"))), material, QStringLiteral("Origem"));
+        F_Transferencia_Material_Almoxarifado_Detalhe->ValidaAlmoxarifado(
+            numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))),
+            numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA_DESTINO"))), material,
+            QStringLiteral("Destino"));
+
+        QString tipoMaterial;
+        {
+            db::TemporaryQuery dados({
+                QStringLiteral("select NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL"),
+                QStringLiteral("  from qorta_mat.material"),
+                QStringLiteral(" where codigo_material = :codigo_material"),
+            });
+            dados.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+            dados.open();
+            if (!dados.isEmpty()) {
+                if (it.isEditing()) {
+                    it.fieldByName(QStringLiteral("NOME_MATERIAL"))
+                        .setValue(dados.fieldByName("NOME").value());
+                    it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
+                        .setAsString(dados.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
+                }
+                tipoMaterial = dados.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString();
+            }
+        }
+
+        db::Field& unidadeDigitada = it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"));
+        if (it.state() == db::DatasetState::Insert && unidadeDigitada.asString().isEmpty()) {
+            db::TemporaryQuery unidades(
+                unidadesDoMaterial(QStringLiteral("v.codigo_unidade_medida, u.descricao, v.fator"),
+                                   QStringLiteral(" order by v.fator")));
+            unidades.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+            unidades.open();
+            if (!unidades.isEmpty())
+                unidadeDigitada.setAsString(
+                    unidades.fieldByName(QStringLiteral("codigo_unidade_medida")).asString());
+        }
+
+        if (it.fieldByName(QStringLiteral("NOME_MATERIAL")).asString().isEmpty()) {
+            DBGrid_Tamanho->setReadOnly(true);
+            DBGrid_Tamanho->setColor(ui::colors::buttonFace());
+            DBEdit_Quantidade->setLocked(true);
+            DBEdit_Material->setFocus(Qt::OtherFocusReason);
+        } else if (COMPRA_GRADE) {
+            db::TemporaryQuery grade({
+                QStringLiteral("select count(*) N"),
+                QStringLiteral("  from QORTA_MAT.MATERIAL M, QORTA_VEN.PRODUTO P"),
+                QStringLiteral(" where M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
+                QStringLiteral("   and M.CODIGO_MATERIAL = :codigo_material"),
+                QStringLiteral("   and M.TIPO_MATERIAL = 'P'"),
+                QStringLiteral("   and P.TIPO = 'T'"),
+            });
+            grade.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+            grade.open();
+            if (grade.fieldByName(QStringLiteral("N")).asFloat() > 0) {
+                DBGrid_Tamanho->setReadOnly(false);
+                DBGrid_Tamanho->setColor(ui::colors::window());
+                DBEdit_Quantidade->setLocked(true);
+                DBGrid_Tamanho->setFocus(Qt::OtherFocusReason);
+            } else {
+                DBGrid_Tamanho->setReadOnly(true);
+                DBGrid_Tamanho->setColor(ui::colors::buttonFace());
+                DBEdit_Quantidade->setLocked(false);
+                DBEdit_Quantidade->setFocus(Qt::OtherFocusReason);
+            }
+            Q_Tamanho->close();
+            Q_Tamanho->open();
+        } else {
+            DBEdit_Quantidade->setLocked(false);
+            DBEdit_Quantidade->setFocus(Qt::OtherFocusReason);
+        }
+
+        if (tipoMaterial != QLatin1String("M")) {
+            mensagemErro(MensagemSomenteMaterial);
+            throw ui::Abort();
+        }
+    } catch (...) {
+        DBEdit_Material->setFocus(Qt::OtherFocusReason);
+        throw;
+    }
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_materialClick()
+{
+    DBEdit_Material->setFocus(Qt::OtherFocusReason);
+    const QVariant codigo = F_PesquisaGlobal2->Open(SqlMaterial, 2, 1, 1, pgWordSearch);
+    if (codigo.isNull() || !codigo.isValid())
+        return;
+    db::Query& it = item();
+    it.edit();
+    it.fieldByName(QStringLiteral("CODIGO_MATERIAL")).setValue(codigo);
+    DBEdit_MaterialExit();
+}
+
+// --- the quantity and its unit ---------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_unidadeClick()
+{
+    DBEdit_Unidade->setFocus(Qt::OtherFocusReason);
+    db::Query& pesquisa = *F_PesquisaGlobal->Query;
+    pesquisa.close();
+    pesquisa.beginSqlUpdate();
+    pesquisa.clearSql();
+    for (const QString& linha : unidadesDoMaterial(
+             QStringLiteral("u.descricao \"Descrição\", v.codigo_unidade_medida \"Código\""), {}))
+        pesquisa.addLine(linha);
+    pesquisa.endSqlUpdate();
+    pesquisa.paramByName(QStringLiteral("codigo_material"))
+        .setAsFloat(numero(item().fieldByName(QStringLiteral("CODIGO_MATERIAL"))));
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = false;
+    const QVariant unidade = F_PesquisaGlobal->Open();
+    if (unidade.isNull() || !unidade.isValid())
+        return;
+    db::Query& it = item();
+    it.edit();
+    it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).setAsString(unidade.toString());
+    DBEdit_UnidadeExit();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_QuantidadeExit()
+{
+    ConverteQuantidade();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_UnidadeExit()
+{
+    ConverteQuantidade();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ConverteQuantidade()
+{
+    db::Query& it = item();
+    const db::Field& material = it.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
+    if (material.isNull())
+        return;
+    const db::Field& digitada = it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA"));
+    db::TemporaryQuery conversao({
+        QStringLiteral("select /*PRG# 2093*/ qorta_mat.pkg_conta_corrente_estoque.quantidade_convertida("
+                       ":codigo_material,:quantidade,:codigo_unidade_medida) quantidade_convertida"),
+        QStringLiteral("  from dual"),
+    });
+    conversao.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
+    db::Param& quantidade = conversao.paramByName(QStringLiteral("quantidade"));
+    quantidade.setDataType(db::FieldType::Float);
+    quantidade.setValue(digitada.value());
+    conversao.paramByName(QStringLiteral("codigo_unidade_medida"))
+        .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString());
+    conversao.open();
+    const QVariant convertida = conversao.isEmpty()
+                                    ? QVariant()
+                                    : conversao.fieldByName(QStringLiteral("quantidade_convertida")).value();
+    // The conversion routine answers a unit the material does not have with a null (as Oracle
+    // does when a function called from a query finds no data): a typed quantity that cannot be
+    // converted means the unit is wrong.
+    if (conversao.isEmpty() || (convertida.isNull() && !digitada.isNull())) {
+        mensagemErro(MensagemUnidadeInvalida);
+        DBEdit_Unidade->setFocus(Qt::OtherFocusReason);
+        throw ui::Abort();
+    }
+    it.edit();
+    it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(convertida.isNull() ? QVariant(0.0) : convertida);
+}
+
+// --- the sizes -------------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforeOpen()
+{
+    db::Query& it = item();
+    Q_Tamanho->paramByName(QStringLiteral("CODIGO_MATERIAL"))
+        .setValue(it.fieldByName(QStringLiteral("CODIGO_MATERIAL")).value());
+    Q_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
+        .setValue(it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterOpen()
+{
+    const bool gerado = numero(item().fieldByName(QStringLiteral("GERADO"))) != 0;
+    Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE")).setReadOnly(gerado);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforeInsert()
+{
+    // The grid edits the sizes listed, it does not add any.
+    throw ui::Abort();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
+{
+    const db::Field& quantidade = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE"));
+    const db::Field& etiqueta = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA"));
+    if (numero(quantidade) < 0 || numero(etiqueta) < 0) {
+        mensagemErro(MensagemQuantidadeNegativa);
+        throw ui::Abort();
+    }
+
+    db::Query& it = item();
+    if (it.state() == db::DatasetState::Insert) {
+        it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
+        it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(quantidade.value());
+        it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"))
+            .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
+        gravaItemEContinua();
+    }
+
+    Q_Upd_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
+        .setValue(it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
+        .setValue(Q_Tamanho->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setValue(etiqueta.value());
+    if (!Q_Upd_Tamanho->isPrepared())
+        Q_Upd_Tamanho->prepare();
+    Q_Upd_Tamanho->execSQL();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
+{
+    db::Query& it = item();
+    const QVariant soma =
+        BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"), QStringLiteral("SUM(QUANTIDADE)"),
+                   QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
+                   it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+    const QVariant total = soma.isNull() ? QVariant(0.0) : soma;
+    it.edit();
+    it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(total);
+    it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(total);
+    gravaItemEContinua();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::gravaItemEContinua()
+{
+    Grava();
+    Altera();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBGrid_TamanhoDrawColumnCell(
+    int, int, bool selectedAndFocused, QStyleOptionViewItem& option)
+{
+    QColor cor = ui::colors::windowText();
+    if (selectedAndFocused)
+        cor = ui::colors::highlightText();
+    else if (MainTable && MainTable->isActive() &&
+             numero(MainTable->fieldByName(QStringLiteral("GERADO"))) != 0)
+        cor = QColor(Qt::blue);
+    option.palette.setColor(QPalette::Text, cor);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBGrid_TamanhoTitleClick(int column)
+{
+    OrdenaGridPorColuna(DBGrid_Tamanho, column);
+}
+
+// --- saving ----------------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::B_GravaClick()
+{
+    verificaQuantidadeDigitada();
+    // A size being typed in the grid reaches its row before the row is posted.
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && foco != DBGrid_Tamanho && DBGrid_Tamanho->isAncestorOf(foco))
+        foco->clearFocus();
+    if (Q_Tamanho->isActive() && Q_Tamanho->isEditing())
+        Q_Tamanho->post();
+    TF_DetailGrid2::B_GravaClick();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::B_NovoClick()
+{
+    verificaQuantidadeDigitada();
+    TF_DetailGrid2::B_NovoClick();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::verificaQuantidadeDigitada()
+{
+    if (QApplication::focusWidget() == DBEdit_Quantidade && DBEdit_Quantidade->isModified() &&
+        !quantidadeAceita(DBEdit_Quantidade->text()))
+        throw ui::Abort();
+}
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe_Item::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        QToolButton* botao = watched == DBEdit_Material  ? b_material
+                             : watched == DBEdit_Unidade ? b_unidade
+                                                         : nullptr;
+        if (botao) {
+            if (botao->isEnabled())
+                botao->click();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusOut && watched == DBEdit_Quantidade &&
+        DBEdit_Quantidade->isModified()) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        // Menus and message boxes borrow the focus without leaving the field.
+        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason) {
+            bool aceita = true;
+            ui::runGuarded(this, [&] { aceita = quantidadeAceita(DBEdit_Quantidade->text()); });
+            if (!aceita) {
+                DBEdit_Quantidade->setFocus(Qt::OtherFocusReason);
+                DBEdit_Quantidade->selectAll();
+                return true;
+            }
+        }
+    }
+    return TF_DetailGrid2::eventFilter(watched, event);
+}
