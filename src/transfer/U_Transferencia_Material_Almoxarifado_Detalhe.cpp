@@ -1,0 +1,1016 @@
+#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
+
+#include "framework/C_EntryGrid2.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/TemporaryQuery.h"
+#include "platform/db/UpdateSql.h"
+#include "platform/db/ValueText.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBDateEdit.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
+#include "platform/ui/Guard.h"
+#include "platform/ui/Prompter.h"
+#include "platform/ui/WaitCursor.h"
+#include "shell/DatabaseRoutines.h"
+#include "transfer/TransferenciaSql.h"
+#include "transfer/U_Imprime_Transferencia_Almoxarifado.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe_Item.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QStyleOptionViewItem>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+TF_Transferencia_Material_Almoxarifado_Detalhe* F_Transferencia_Material_Almoxarifado_Detalhe = nullptr;
+
+namespace {
+
+const QString GerarNota = QStringLiteral("&Gerar Nota");
+const QString ExcluirNota = QStringLiteral("&Excluir Nota");
+
+void mensagem(const QString& texto, ui::Prompter::Icon icone)
+{
+    ui::prompter().message(texto, icone, ui::Prompter::Buttons::Ok);
+}
+
+QLabel* rotulo(QWidget* parent, const QString& objectName, const QString& texto, int x, int y)
+{
+    auto* label = new QLabel(texto, parent);
+    label->setObjectName(objectName);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+ui::DBText* textoNegrito(QWidget* parent, const QString& objectName, db::DataSource* source,
+                         const QString& field, const QRect& geometry)
+{
+    auto* text = new ui::DBText(parent);
+    text->setObjectName(objectName);
+    text->setDataSource(source);
+    text->setDataField(field);
+    QFont font = text->font();
+    font.setBold(true);
+    text->setFont(font);
+    QPalette palette = text->palette();
+    palette.setColor(QPalette::WindowText, ui::colors::navy());
+    text->setPalette(palette);
+    text->setGeometry(geometry);
+    return text;
+}
+
+QToolButton* botao(QWidget* parent, const QString& objectName, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setToolTip(hint);
+    // Like the tool bar's buttons they take no focus, so the field being typed in keeps it and a
+    // save still runs its exit check.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+QToolButton* botaoPesquisa(QWidget* parent, const QString& objectName, const QRect& geometry)
+{
+    QToolButton* button = botao(parent, objectName, QStringLiteral("..."), QStringLiteral("Pesquisa (F3)"));
+    button->setGeometry(geometry);
+    return button;
+}
+
+ui::DBEdit* campoCodigo(QWidget* parent, const QString& objectName, db::DataSource* source,
+                        const QString& field, const QRect& geometry)
+{
+    auto* edit = new ui::DBEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setDataSource(source);
+    edit->setDataField(field);
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+} // namespace
+
+TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxarifado_Detalhe(
+    QWidget* parent)
+    : TF_DetailGrid2(parent)
+{
+    F_Transferencia_Material_Almoxarifado_Detalhe = this;
+    setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe"));
+    setWindowTitle(QStringLiteral("Detalhes Transferência Material Almoxarifado"));
+    resize(810, 409);
+
+    addToolSeparator(QStringLiteral("ToolSeparator1"));
+    B_Print = addToolButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprime Documento"));
+    addToolSeparator(QStringLiteral("ToolSeparator2"));
+
+    // --- Datasets -----------------------------------------------------------------------------
+    DS_Transferencia = new db::DataSource(this);
+    DS_Transferencia->setObjectName(QStringLiteral("DS_Transferencia"));
+
+    Upd_Item_Transferencia = new db::UpdateSql(this);
+    Upd_Item_Transferencia->setObjectName(QStringLiteral("Upd_Item_Transferencia"));
+    Upd_Item_Transferencia->setInsertSql(TransferenciaSql::Upd_Item_Transferencia_Insert());
+    Upd_Item_Transferencia->setModifySql(TransferenciaSql::Upd_Item_Transferencia_Modify());
+    Upd_Item_Transferencia->setDeleteSql(TransferenciaSql::Upd_Item_Transferencia_Delete());
+    Q_Item_Transferencia = new db::Query(this);
+    Q_Item_Transferencia->setObjectName(QStringLiteral("Q_Item_Transferencia"));
+    Q_Item_Transferencia->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Item_Transferencia->setSql(TransferenciaSql::Q_Item_Transferencia());
+    Q_Item_Transferencia->paramByName(QStringLiteral("ID_TRANSFERENCIA")).setDataType(db::FieldType::Float);
+    Q_Item_Transferencia->setCachedUpdates(true);
+    Q_Item_Transferencia->setUpdateObject(Upd_Item_Transferencia);
+    Q_Item_Transferencia->afterOpen = [this](db::Query&) { Q_Item_TransferenciaAfterOpen(); };
+    Q_Item_Transferencia->afterInsert = [this](db::Query&) { Q_Item_TransferenciaAfterInsert(); };
+    Q_Item_Transferencia->beforePost = [this](db::Query&) { Q_Item_TransferenciaBeforePost(); };
+    Q_Item_Transferencia->afterPost = [this](db::Query&) { Q_Item_TransferenciaAfterPost(); };
+    DS_Item_Transferencia = new db::DataSource(this);
+    DS_Item_Transferencia->setObjectName(QStringLiteral("DS_Item_Transferencia"));
+    DS_Item_Transferencia->setDataSet(Q_Item_Transferencia);
+
+    Q_Origem = new db::Query(this);
+    Q_Origem->setObjectName(QStringLiteral("Q_Origem"));
+    Q_Origem->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Origem->setSql(TransferenciaSql::Q_Origem());
+    Q_Origem->paramByName(QStringLiteral("Id_Transferencia")).setDataType(db::FieldType::Float);
+    DS_Origem = new db::DataSource(this);
+    DS_Origem->setObjectName(QStringLiteral("DS_Origem"));
+    DS_Origem->setDataSet(Q_Origem);
+
+    sql_Destino = TransferenciaSql::Q_Destino();
+    Q_Destino = new db::Query(this);
+    Q_Destino->setObjectName(QStringLiteral("Q_Destino"));
+    Q_Destino->setDatabaseName(QStringLiteral("Data_Base"));
+    Q_Destino->setSql(sql_Destino);
+    Q_Destino->paramByName(QStringLiteral("nota_entrada")).setDataType(db::FieldType::Float);
+    Q_Destino->paramByName(QStringLiteral("codigo_fornecedor")).setDataType(db::FieldType::Float);
+    Q_Destino->paramByName(QStringLiteral("data_emissao")).setDataType(db::FieldType::DateTime);
+    DS_Destino = new db::DataSource(this);
+    DS_Destino->setObjectName(QStringLiteral("DS_Destino"));
+    DS_Destino->setDataSet(Q_Destino);
+
+    // --- Header panel -------------------------------------------------------------------------
+    auto* clientLayout = new QVBoxLayout(Client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    Panel1 = new QWidget(Client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(131);
+    clientLayout->addWidget(Panel1);
+
+    Label1 = rotulo(Panel1, QStringLiteral("Label1"), QStringLiteral("Transferência"), 8, 12);
+    DBText1 = textoNegrito(Panel1, QStringLiteral("DBText1"), DS_Transferencia,
+                           QStringLiteral("ID_TRANSFERENCIA"), QRect(88, 12, 120, 17));
+    Label2 = rotulo(Panel1, QStringLiteral("Label2"), QStringLiteral("Almoxarifado"), 8, 40);
+    DBEdit1 = campoCodigo(Panel1, QStringLiteral("DBEdit1"), DS_Transferencia,
+                          QStringLiteral("CODIGO_ALMOXARIFADO"), QRect(88, 36, 64, 22));
+    b_almoxarifado = botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado"), QRect(154, 36, 22, 22));
+    DBText3 = textoNegrito(Panel1, QStringLiteral("DBText3"), DS_Transferencia,
+                           QStringLiteral("NOME_ALMOXARIFADO"), QRect(182, 40, 330, 17));
+    Label3 = rotulo(Panel1, QStringLiteral("Label3"), QStringLiteral("Destino"), 8, 68);
+    DBEdit2 = campoCodigo(Panel1, QStringLiteral("DBEdit2"), DS_Transferencia,
+                          QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"), QRect(88, 64, 64, 22));
+    b_almoxarifado_destino =
+        botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado_destino"), QRect(154, 64, 22, 22));
+    DBText2 = textoNegrito(Panel1, QStringLiteral("DBText2"), DS_Transferencia,
+                           QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), QRect(182, 68, 330, 17));
+    Label4 = rotulo(Panel1, QStringLiteral("Label4"), QStringLiteral("Data"), 8, 96);
+    DBDateEdit1 = new ui::DBDateEdit(Panel1);
+    DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
+    DBDateEdit1->setDataSource(DS_Transferencia);
+    DBDateEdit1->setDataField(QStringLiteral("DATA"));
+    DBDateEdit1->setGeometry(88, 92, 106, 22);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, DBDateEdit1);
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Origem"), Panel1);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(518, 2, 284, 63);
+    QFont negrito = GroupBox1->font();
+    negrito.setBold(true);
+    GroupBox1->setFont(negrito);
+    SpeedButton1 = botao(GroupBox1, QStringLiteral("SpeedButton1"), GerarNota, QString());
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setGeometry(8, 18, 84, 25);
+    rotulo(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Situação"), 100, 16);
+    DBText4 = textoNegrito(GroupBox1, QStringLiteral("DBText4"), DS_Origem, QStringLiteral("SITUACAO"),
+                           QRect(100, 32, 70, 17));
+    rotulo(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Nota"), 174, 16);
+    DBText8 = textoNegrito(GroupBox1, QStringLiteral("DBText8"), DS_Origem, QStringLiteral("NOTA_SAIDA"),
+                           QRect(174, 32, 40, 17));
+    rotulo(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Faturamento"), 214, 16);
+    DBText5 = textoNegrito(GroupBox1, QStringLiteral("DBText5"), DS_Origem, QStringLiteral("DATA_SAIDA"),
+                           QRect(214, 32, 66, 17));
+    for (QWidget* w : GroupBox1->findChildren<QWidget*>())
+        w->setFont(font());
+
+    GroupBox2 = new QGroupBox(QStringLiteral("Destino"), Panel1);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    GroupBox2->setGeometry(518, 68, 283, 56);
+    GroupBox2->setFont(negrito);
+    rotulo(GroupBox2, QStringLiteral("Label8"), QStringLiteral("Recebimento"), 8, 18);
+    DBText6 = textoNegrito(GroupBox2, QStringLiteral("DBText6"), DS_Destino, QStringLiteral("DATA_ENTRADA"),
+                           QRect(8, 34, 130, 17));
+    rotulo(GroupBox2, QStringLiteral("Label9"), QStringLiteral("Usuário"), 146, 18);
+    DBText7 = textoNegrito(GroupBox2, QStringLiteral("DBText7"), DS_Destino, QStringLiteral("USUARIO"),
+                           QRect(146, 34, 130, 17));
+    for (QWidget* w : GroupBox2->findChildren<QWidget*>())
+        w->setFont(font());
+    for (ui::DBText* t : {DBText4, DBText8, DBText5, DBText6, DBText7})
+        t->setFont(negrito);
+    // Shown once a refresh finds an inter-company transfer or one with third parties.
+    GroupBox1->setVisible(false);
+    GroupBox2->setVisible(false);
+
+    // --- Items: the grid and the command column -----------------------------------------------
+    auto* itens = new QHBoxLayout;
+    itens->setContentsMargins(0, 0, 0, 0);
+    itens->setSpacing(0);
+    clientLayout->addLayout(itens, 1);
+    DBGrid1 = new ui::DBGrid(Client);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DS_Item_Transferencia);
+    DBGrid1->setReadOnly(true);
+    const Qt::Alignment centro = Qt::AlignHCenter | Qt::AlignVCenter;
+    DBGrid1->setColumns({
+        {QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 53, centro, {}, {}},
+        {QStringLiteral("NOME_MATERIAL"), QStringLiteral("Nome"), 337, centro, {}, {}},
+        {QStringLiteral("QUANTIDADE_DIGITADA"),
+         QStringLiteral("Quantidade"),
+         76,
+         centro,
+         {},
+         ui::colors::infoBackground()},
+        {QStringLiteral("CODIGO_UNIDADE_DIGITADA"),
+         QStringLiteral("Und."),
+         33,
+         centro,
+         {},
+         ui::colors::infoBackground()},
+        {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), -1, centro, {}, {}},
+        {QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 72, centro, {}, {}},
+    });
+    DBGrid1->setDrawColumnCell(
+        [this](int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option) {
+            DBGrid1DrawColumnCell(row, column, selectedAndFocused, option);
+        });
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->installEventFilter(this);
+    itens->addWidget(DBGrid1, 1);
+
+    Panel2 = new QWidget(Client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFixedWidth(86);
+    auto* comandos = new QVBoxLayout(Panel2);
+    comandos->setContentsMargins(5, 5, 5, 5);
+    comandos->setSpacing(4);
+    b_adiciona = botao(Panel2, QStringLiteral("b_adiciona"), QStringLiteral("A&diciona"),
+                       QStringLiteral("Adiciona registro "));
+    b_modifica = botao(Panel2, QStringLiteral("b_modifica"), QStringLiteral("&Modifica"),
+                       QStringLiteral("Modifica registro "));
+    b_exclui = botao(Panel2, QStringLiteral("b_exclui"), QStringLiteral("&Exclui   "),
+                     QStringLiteral("Exclui registro "));
+    B_Gerar = botao(Panel2, QStringLiteral("B_Gerar"), QStringLiteral("Ge&rar"),
+                    QStringLiteral("Gera Itens de Transferência"));
+    for (QToolButton* b : {b_adiciona, b_modifica, b_exclui, B_Gerar}) {
+        b->setFixedSize(76, 26);
+        comandos->addWidget(b);
+    }
+    comandos->addStretch(1);
+    itens->addWidget(Panel2);
+
+    // --- Handlers -----------------------------------------------------------------------------
+    DBEdit1->setOnExit([this](ui::DBEdit*) { DBEdit1Exit(); });
+    DBEdit2->setOnExit([this](ui::DBEdit*) { DBEdit2Exit(); });
+    DBEdit1->installEventFilter(this);
+    DBEdit2->installEventFilter(this);
+    ui::connect(b_almoxarifado, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifadoClick);
+    ui::connect(b_almoxarifado_destino, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifado_destinoClick);
+    ui::connect(b_adiciona, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_adicionaClick);
+    ui::connect(b_modifica, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_modificaClick);
+    ui::connect(b_exclui, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_excluiClick);
+    ui::connect(B_Gerar, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::B_GerarClick);
+    ui::connect(B_Print, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::B_PrintClick);
+    ui::connect(SpeedButton1, &QToolButton::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::SpeedButton1Click);
+    ui::connect(Adiciona1, &QAction::triggered, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_adicionaClick);
+    ui::connect(Modifica1, &QAction::triggered, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_modificaClick);
+    ui::connect(Exclui1, &QAction::triggered, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::b_excluiClick);
+    ui::connect(DBGrid1, &ui::DBGrid::dblClick, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1DblClick);
+    ui::connect(DBGrid1, &ui::DBGrid::titleClick, this,
+                &TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1TitleClick);
+    ui::connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { PopupMenu2->popup(DBGrid1->viewport()->mapToGlobal(at)); });
+
+    FormCreate();
+}
+
+TF_Transferencia_Material_Almoxarifado_Detalhe::~TF_Transferencia_Material_Almoxarifado_Detalhe()
+{
+    FormDestroy();
+    if (F_Transferencia_Material_Almoxarifado_Detalhe == this)
+        F_Transferencia_Material_Almoxarifado_Detalhe = nullptr;
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::FormCreate()
+{
+    TF_DetailGrid2::FormCreate();
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item =
+        new TF_Transferencia_Material_Almoxarifado_Detalhe_Item(this);
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item->LigaItem(DS_Item_Transferencia);
+    FirstTabField = DBEdit1;
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::FormDestroy()
+{
+    Q_Item_Transferencia->close();
+    delete F_Transferencia_Material_Almoxarifado_Detalhe_Item;
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item = nullptr;
+}
+
+// --- Header ------------------------------------------------------------------------------------
+
+db::Query& TF_Transferencia_Material_Almoxarifado_Detalhe::cabecalho() const
+{
+    if (!MainTable)
+        throw std::logic_error("The transfer editor has no header dataset");
+    return *MainTable;
+}
+
+db::Field& TF_Transferencia_Material_Almoxarifado_Detalhe::campo(const QString& nome) const
+{
+    return cabecalho().fieldByName(nome);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::atribui(const QString& nome, const QVariant& valor)
+{
+    db::Field& f = campo(nome);
+    if (f.isNull() == (valor.isNull() || !valor.isValid()) &&
+        db::valueToText(f.value()) == db::valueToText(valor))
+        return;
+    if (!cabecalho().isEditing())
+        cabecalho().edit();
+    f.setValue(valor);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaCabecalho()
+{
+    if (MainTable && DS_Transferencia->dataSet() != MainTable)
+        DS_Transferencia->setDataSet(MainTable);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::comandosItem(bool habilitados)
+{
+    for (QToolButton* b : {b_adiciona, b_modifica, b_exclui, B_Gerar})
+        b->setEnabled(habilitados);
+    for (QAction* a : {Adiciona1, Modifica1, Exclui1})
+        a->setEnabled(habilitados);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::EstadoNovaTransferencia()
+{
+    ligaCabecalho();
+    DBEdit1->setLocked(false);
+    DBEdit2->setLocked(false);
+    DBDateEdit1->setLocked(false);
+    b_almoxarifado->setEnabled(true);
+    b_almoxarifado_destino->setEnabled(true);
+    comandosItem(true);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::EstadoTransferenciaExistente()
+{
+    ligaCabecalho();
+    DBEdit1->setLocked(true);
+    DBEdit2->setLocked(true);
+    DBDateEdit1->setLocked(true);
+    b_almoxarifado->setEnabled(false);
+    b_almoxarifado_destino->setEnabled(false);
+    comandosItem(!MainTable || campo(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull());
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::visualizaCabecalho()
+{
+    const int terceiros = campo(QStringLiteral("TERCEIROS_ORIGEM")).asInteger() == 1 ||
+                                  campo(QStringLiteral("TERCEIROS_DESTINO")).asInteger() == 1
+                              ? 1
+                              : 0;
+    VisualizaTransferencia(campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                           campo(QStringLiteral("CODIGO_EMPRESA_DESTINO")).asFloat(),
+                           campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat(), terceiros);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::disponibilidadeGerar()
+{
+    if (!campo(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).isNull()) {
+        B_Gerar->setEnabled(false);
+    } else if (campo(QStringLiteral("CODIGO_EMPRESA")).asFloat() ==
+                   campo(QStringLiteral("CODIGO_EMPRESA_DESTINO")).asFloat() &&
+               campo(QStringLiteral("TERCEIROS_ORIGEM")).asInteger() != 1 &&
+               campo(QStringLiteral("TERCEIROS_DESTINO")).asInteger() != 1) {
+        B_Gerar->setEnabled(false);
+    } else {
+        B_Gerar->setEnabled(campo(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull());
+    }
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::abreItens()
+{
+    Q_Item_Transferencia->close();
+    Q_Item_Transferencia->paramByName(QStringLiteral("ID_TRANSFERENCIA"))
+        .setAsFloat(campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat());
+    Q_Item_Transferencia->open();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::abreOrigem(double id_transferencia)
+{
+    Q_Origem->close();
+    Q_Origem->paramByName(QStringLiteral("Id_Transferencia")).setAsFloat(id_transferencia);
+    Q_Origem->open();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::FormShow()
+{
+    ligaCabecalho();
+    FirstTabField = DBEdit1;
+    TF_DetailGrid2::FormShow();
+    abreItens();
+    B_Gerar->setVisible(ValorConfiguracao(QStringLiteral("COMPRA_GRADE")).toDouble() == 1);
+    const bool semNota = campo(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).isNull();
+    for (QToolButton* b : {b_adiciona, b_modifica, b_exclui, B_Gerar})
+        b->setEnabled(semNota);
+    if (cabecalho().state() == db::DatasetState::Edit) {
+        visualizaCabecalho();
+    } else {
+        GroupBox1->setVisible(false);
+        GroupBox2->setVisible(false);
+    }
+    abreOrigem(campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat());
+    if (!Q_Origem->isEmpty() && !Q_Origem->fieldByName(QStringLiteral("NOTA_SAIDA")).isNull() &&
+        Q_Origem->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("Impressa")) {
+        SpeedButton1->setText(ExcluirNota);
+        SpeedButton1->setEnabled(false);
+    }
+}
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe::FormClose()
+{
+    // Taken before the close step, which may cancel a new header and leave another row current.
+    double empresa = 0, empresaDestino = 0, id = 0;
+    int terceiros = 0;
+    if (MainTable && MainTable->isActive() && !MainTable->isEmpty()) {
+        empresa = campo(QStringLiteral("CODIGO_EMPRESA")).asFloat();
+        empresaDestino = campo(QStringLiteral("CODIGO_EMPRESA_DESTINO")).asFloat();
+        id = campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat();
+        terceiros = campo(QStringLiteral("TERCEIROS_ORIGEM")).asInteger() == 1 ||
+                            campo(QStringLiteral("TERCEIROS_DESTINO")).asInteger() == 1
+                        ? 1
+                        : 0;
+    }
+    if (!TF_DetailGrid2::FormClose())
+        return false;
+    if (!GroupBox1->isHidden())
+        atualizaNotaAoFechar(empresa, empresaDestino, id, terceiros);
+    if (MainTable) {
+        MainTable->close();
+        MainTable->open();
+    }
+    return true;
+}
+
+// --- Warehouses ----------------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit1Exit()
+{
+    db::TemporaryQuery q({QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM "
+                                         "QORTA_MAT.ALMOXARIFADO"),
+                          QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")});
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+    q.open();
+    if (q.isEmpty()) {
+        atribui(QStringLiteral("CODIGO_ALMOXARIFADO"), QVariant());
+        atribui(QStringLiteral("NOME_ALMOXARIFADO"), QVariant());
+        DBEdit1->reset();
+        mensagem(QStringLiteral("Almoxarifado não cadastrado no Sistema ou não esta ativo!"),
+                 ui::Prompter::Icon::Error);
+        DBEdit1->setFocus(Qt::OtherFocusReason);
+        throw ui::Abort();
+    }
+    atribui(QStringLiteral("NOME_ALMOXARIFADO"), q.fieldByName(QStringLiteral("NOME")).value());
+    atribui(QStringLiteral("CODIGO_EMPRESA"), q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    atribui(QStringLiteral("TERCEIROS_ORIGEM"), q.fieldByName(QStringLiteral("TERCEIROS")).value());
+    // The invoice refresh turns "Ge&rar" on with the other commands; the warehouses decide last.
+    visualizaCabecalho();
+    disponibilidadeGerar();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit2Exit()
+{
+    db::TemporaryQuery q({QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM "
+                                         "QORTA_MAT.V_ALMOXARIFADO"),
+                          QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")});
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
+    q.open();
+    if (q.isEmpty())
+        return;
+    atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), q.fieldByName(QStringLiteral("NOME")).value());
+    atribui(QStringLiteral("CODIGO_EMPRESA_DESTINO"),
+            q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    atribui(QStringLiteral("TERCEIROS_DESTINO"), q.fieldByName(QStringLiteral("TERCEIROS")).value());
+    visualizaCabecalho();
+    disponibilidadeGerar();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifadoClick()
+{
+    DBEdit1->setFocus(Qt::OtherFocusReason);
+    if (!F_PesquisaGlobal5Report)
+        return;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
+        "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ativo FROM QORTA_MAT.ALMOXARIFADO");
+    const std::optional<QStringList> escolha = F_PesquisaGlobal5Report->Open();
+    if (!escolha || escolha->isEmpty())
+        return;
+    double codigo = 0;
+    db::textToNumber(escolha->first(), &codigo);
+    atribui(QStringLiteral("CODIGO_ALMOXARIFADO"), codigo);
+    DBEdit1->reset();
+    DBEdit1Exit();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifado_destinoClick()
+{
+    DBEdit2->setFocus(Qt::OtherFocusReason);
+    if (!F_PesquisaGlobal5Report)
+        return;
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
+    const std::optional<QStringList> escolha = F_PesquisaGlobal5Report->Open();
+    if (!escolha || escolha->isEmpty())
+        return;
+    double codigo = 0;
+    db::textToNumber(escolha->first(), &codigo);
+    atribui(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"), codigo);
+    DBEdit2->reset();
+    DBEdit2Exit();
+}
+
+// --- Items -----------------------------------------------------------------------------------------
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::b_adicionaClick()
+{
+    if (!b_adiciona->isEnabled())
+        return;
+    Grava();
+    Altera();
+    try {
+        F_Transferencia_Material_Almoxarifado_Detalhe_Item->NovoRegistro(Q_Item_Transferencia);
+    } catch (...) {
+        // A new item whose defaults failed (its key, say) is not left half inserted.
+        if (Q_Item_Transferencia->isEditing())
+            Q_Item_Transferencia->cancel();
+        throw;
+    }
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::b_modificaClick()
+{
+    // An empty item list has nothing to change; editing it would insert an item instead.
+    if (!b_modifica->isEnabled() || !Q_Item_Transferencia->isActive() || Q_Item_Transferencia->isEmpty())
+        return;
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item->AlteraRegistro(Q_Item_Transferencia);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::b_excluiClick()
+{
+    if (!b_exclui->isEnabled() || !Q_Item_Transferencia->isActive() || Q_Item_Transferencia->isEmpty())
+        return;
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item->ExcluiRegistro(Q_Item_Transferencia);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1DblClick()
+{
+    b_modificaClick();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1DrawColumnCell(int row, int,
+                                                                           bool selectedAndFocused,
+                                                                           QStyleOptionViewItem& option)
+{
+    QColor cor;
+    if (selectedAndFocused)
+        cor = ui::colors::highlightText();
+    else if (DBGrid1->valueAt(row, QStringLiteral("GERADO")).toDouble() != 0)
+        cor = Qt::blue;
+    else
+        cor = ui::colors::windowText();
+    option.palette.setColor(QPalette::Text, cor);
+    option.palette.setColor(QPalette::HighlightedText, cor);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1TitleClick(int column)
+{
+    ClassificaPorColuna(DBGrid1, column);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::B_GerarClick()
+{
+    if (!B_Gerar->isEnabled())
+        return;
+    const double id = campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat();
+    {
+        db::TemporaryQuery conta(TransferenciaSql::ContaItensSemGrupoIcms(true));
+        conta.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(id);
+        const bool comItem = Q_Item_Transferencia->isActive() && !Q_Item_Transferencia->isEmpty();
+        conta.paramByName(QStringLiteral("CODIGO_MATERIAL"))
+            .setAsFloat(
+                comItem ? Q_Item_Transferencia->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat() : 0);
+        conta.open();
+        if (conta.fieldByName(QStringLiteral("N")).asFloat() > 0) {
+            mensagem(QStringLiteral("O material selecionado para gerar o ítem da tranferência não possui "
+                                    "\"Grupo de ICMS\" informado no cadastro. Verifique!"),
+                     ui::Prompter::Icon::Warning);
+            throw ui::Abort();
+        }
+    }
+    Grava();
+    Altera();
+    {
+        ui::WaitCursor espera;
+        db::TemporaryQuery gera({QStringLiteral("BEGIN"),
+                                 QStringLiteral("  QORTA_MAT.PKG_ITEM_TRANSFERENCIA.GERA_ITEM_TRANSFERENCIA("
+                                                ":CODIGO_ALMOXARIFADO, :ID_TRANSFERENCIA);"),
+                                 QStringLiteral("  COMMIT; "), QStringLiteral("END;")});
+        gera.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+            .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
+        gera.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(id);
+        gera.execSQL();
+    }
+    Q_Item_Transferencia->close();
+    Q_Item_Transferencia->open();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::B_PrintClick()
+{
+    TF_Imprime_Transferencia_Almoxarifado relatorio(*Q_Item_Transferencia, cabecalho());
+    relatorio.setTitulo(QStringLiteral("Transferência : ") +
+                        campo(QStringLiteral("ID_TRANSFERENCIA")).asString());
+    if (!Q_Item_Transferencia->isActive() || Q_Item_Transferencia->isEmpty())
+        return;
+    // The report walks the items; the grid keeps its row.
+    const int linha = Q_Item_Transferencia->recNo();
+    struct Volta
+    {
+        db::Query* q;
+        int linha;
+        ~Volta()
+        {
+            if (q->isActive())
+                q->setRecNo(linha);
+        }
+    } volta{Q_Item_Transferencia, linha};
+    relatorio.Preview();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterOpen()
+{
+    Q_Item_Transferencia->fieldByName(QStringLiteral("QUANTIDADE"))
+        .setDisplayFormat(QStringLiteral("###,##0.00000"));
+    Q_Item_Transferencia->fieldByName(QStringLiteral("VALOR_UNITARIO"))
+        .setDisplayFormat(QStringLiteral(",0.000000"));
+    Q_Item_Transferencia->fieldByName(QStringLiteral("VALOR_TOTAL"))
+        .setDisplayFormat(QStringLiteral(",0.000000"));
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterInsert()
+{
+    db::Query& item = *Q_Item_Transferencia;
+    item.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
+        .setAsFloat(ProximoSequencial(QStringLiteral("QORTA_MAT.SQ_ITEM_TRANSFERENCIA")));
+    item.fieldByName(QStringLiteral("ID_TRANSFERENCIA"))
+        .setValue(campo(QStringLiteral("ID_TRANSFERENCIA")).value());
+    item.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(0);
+    item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setAsFloat(0);
+    travaMaterialDoItem(false);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaBeforePost()
+{
+    db::Query& item = *Q_Item_Transferencia;
+    const double material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
+    {
+        db::TemporaryQuery q({QStringLiteral("select aplicacao_direta, tipo_material   "),
+                              QStringLiteral("  from qorta_mat.material                "),
+                              QStringLiteral(" where codigo_material = :codigo_material")});
+        q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+        q.open();
+        if (q.fieldByName(QStringLiteral("aplicacao_direta")).asInteger() == 1) {
+            mensagem(
+                QStringLiteral("Operação não permitida! O Material informado está configurado como Aplicação "
+                               "Direta. Por favor verifique!"),
+                ui::Prompter::Icon::Warning);
+            throw ui::Abort();
+        }
+        if (q.fieldByName(QStringLiteral("tipo_material")).asString() != QLatin1String("M")) {
+            mensagem(QStringLiteral(
+                         "Operação não permitida! O Material informado não é do tipo Material. Por favor "
+                         "verifique!"),
+                     ui::Prompter::Icon::Warning);
+            throw ui::Abort();
+        }
+    }
+    ValidaAlmoxarifado(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(),
+                       campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(), material, QStringLiteral("Origem"));
+    ValidaAlmoxarifado(campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat(),
+                       campo(QStringLiteral("CODIGO_EMPRESA_DESTINO")).asFloat(), material,
+                       QStringLiteral("Destino"));
+
+    db::TemporaryQuery valor(
+        {QStringLiteral("select /*PRG# 2093*/ qorta_mat.pkg_conta_corrente_estoque.quantidade_convertida("
+                        ":codigo_material,:quantidade,:codigo_unidade_medida) quantidade_convertida, "),
+         QStringLiteral("       qorta_mat.custo_medio(:codigo_material, :data, :codigo_empresa) custo_medio"),
+         QStringLiteral("from dual")});
+    valor.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
+    valor.paramByName(QStringLiteral("quantidade"))
+        .setAsFloat(item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).asFloat());
+    valor.paramByName(QStringLiteral("codigo_unidade_medida"))
+        .setAsString(item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString());
+    valor.paramByName(QStringLiteral("data")).setAsDateTime(campo(QStringLiteral("DATA")).asDateTime());
+    valor.paramByName(QStringLiteral("codigo_empresa"))
+        .setAsFloat(campo(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    valor.open();
+    if (valor.isEmpty()) {
+        mensagem(QStringLiteral("Unidade medida inválida para o material informado !"),
+                 ui::Prompter::Icon::Error);
+        throw ui::Abort();
+    }
+    db::Field& quantidade = item.fieldByName(QStringLiteral("QUANTIDADE"));
+    db::Field& unitario = item.fieldByName(QStringLiteral("VALOR_UNITARIO"));
+    quantidade.setValue(valor.fieldByName(QStringLiteral("quantidade_convertida")).value());
+    unitario.setValue(valor.fieldByName(QStringLiteral("custo_medio")).value());
+    item.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(quantidade.asFloat() * unitario.asFloat());
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterPost()
+{
+    travaMaterialDoItem(true);
+    visualizaCabecalho();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::travaMaterialDoItem(bool travado)
+{
+    TF_Transferencia_Material_Almoxarifado_Detalhe_Item* item =
+        F_Transferencia_Material_Almoxarifado_Detalhe_Item;
+    if (!item)
+        return;
+    if (item->DBEdit_Material)
+        item->DBEdit_Material->setLocked(travado);
+    if (item->b_material)
+        item->b_material->setEnabled(!travado);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado,
+                                                                        double codigo_empresa,
+                                                                        double codigo_material,
+                                                                        const QString& tipo)
+{
+    db::TemporaryQuery q({QStringLiteral("SELECT A.Nome, A.Codigo_Almoxarifado, E.ativo "),
+                          QStringLiteral("  FROM QORTA_MAT.Almoxarifado A, qorta_mat.estoque E "),
+                          QStringLiteral(" WHERE codigo_empresa = :codigo_empresa "),
+                          QStringLiteral("   AND A.codigo_almoxarifado = E.codigo_almoxarifado "),
+                          QStringLiteral("   AND E.codigo_material = :codigo_material "),
+                          QStringLiteral("   AND A.codigo_almoxarifado = :codigo_almoxarifado ")});
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
+    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(codigo_material);
+    q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigo_almoxarifado);
+    q.open();
+    const QString almoxarifado = db::numberToText(codigo_almoxarifado);
+    const QString material = db::numberToText(codigo_material);
+    if (q.isEmpty()) {
+        mensagem(QStringLiteral("ATENÇÃO: O almoxarifado de ") + tipo + QStringLiteral(" (") + almoxarifado +
+                     QStringLiteral(") não pertence a empresa ") + db::numberToText(codigo_empresa) +
+                     QStringLiteral(", ou não pertence ao material ") + material +
+                     QStringLiteral("! Verifique o cadastro de Materiais! "),
+                 ui::Prompter::Icon::Error);
+        throw ui::Abort();
+    }
+    if (q.fieldByName(QStringLiteral("ativo")).asInteger() == 0) {
+        mensagem(QStringLiteral("Operação não permitida! Almoxarifado de ") + tipo + QStringLiteral(" (") +
+                     almoxarifado + QStringLiteral(") desativado para o Material ") + material +
+                     QStringLiteral("! Verifique o cadastro de Materiais!"),
+                 ui::Prompter::Icon::Error);
+        throw ui::Abort();
+    }
+}
+
+// --- Output invoice and receipt ---------------------------------------------------------------------
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe::NomeDbLinkValido(const QString& nome)
+{
+    static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9_$#.]+$"));
+    return simples.match(nome).hasMatch();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::VisualizaTransferencia(double codigo_empresa,
+                                                                            double codigo_empresa_destino,
+                                                                            double id_transferencia,
+                                                                            int terceiros)
+{
+    const double E = codigo_empresa;
+    const double D = codigo_empresa_destino;
+    if (!((E > 0 && D > 0) || terceiros == 1))
+        return;
+    GroupBox1->setVisible(E != D || terceiros == 1);
+    GroupBox2->setVisible(E != D && terceiros == 0);
+
+    abreOrigem(id_transferencia);
+    const bool semLinha = Q_Origem->isEmpty();
+    const QString situacao = Q_Origem->fieldByName(QStringLiteral("SITUACAO")).asString();
+    if (semLinha || Q_Origem->fieldByName(QStringLiteral("NOTA_SAIDA")).isNull())
+        SpeedButton1->setText(GerarNota);
+    else if (situacao == QLatin1String("Gerada"))
+        SpeedButton1->setText(ExcluirNota);
+    const bool comItens = Q_Item_Transferencia->isActive() && !Q_Item_Transferencia->isEmpty();
+    SpeedButton1->setEnabled(E != D || (terceiros == 1 && semLinha && comItens));
+
+    const bool livre = semLinha || situacao == QLatin1String("Gerada");
+    for (QToolButton* b : {B_Grava, b_adiciona, b_modifica, b_exclui, B_Gerar})
+        b->setEnabled(livre);
+
+    if (GroupBox2->isHidden())
+        return;
+    QString link;
+    {
+        db::TemporaryQuery q({QStringLiteral("select /*PRG# 2093*/ dblink from qorta_fis.empresa "),
+                              QStringLiteral(" where codigo_empresa = :empresa ")});
+        q.paramByName(QStringLiteral("empresa")).setAsFloat(D);
+        q.open();
+        if (!q.isEmpty())
+            link = q.fieldByName(QStringLiteral("dblink")).asString().trimmed();
+    }
+    // The link name is written into the statement: only a plain database-link name goes there;
+    // anything else is treated as no link at all.
+    if (link.isEmpty() || !NomeDbLinkValido(link)) {
+        mensagem(QStringLiteral("DataBase Link não configurado para a empresa ") + db::numberToText(D) +
+                     QStringLiteral("!"),
+                 ui::Prompter::Icon::Information);
+        return;
+    }
+    dblink = link;
+    Q_Destino->close();
+    Q_Destino->setSql(sql_Destino);
+    SubstituiTextoSQL(*Q_Destino, QStringLiteral("@MASTER"), QStringLiteral("@") + dblink);
+    Q_Destino->paramByName(QStringLiteral("nota_entrada"))
+        .setValue(Q_Origem->fieldByName(QStringLiteral("nota_saida")).value());
+    Q_Destino->paramByName(QStringLiteral("codigo_fornecedor"))
+        .setValue(Q_Origem->fieldByName(QStringLiteral("codigo_fornecedor")).value());
+    Q_Destino->paramByName(QStringLiteral("data_emissao"))
+        .setValue(Q_Origem->fieldByName(QStringLiteral("data_emissao")).value());
+    Q_Destino->open();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::executaBloco(const QStringList& linhas,
+                                                                  double id_transferencia)
+{
+    ui::WaitCursor espera;
+    db::TemporaryQuery bloco(linhas);
+    bloco.paramByName(QStringLiteral("P_ID_TRANSFERENCIA")).setAsFloat(id_transferencia);
+    bloco.execSQL();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::SpeedButton1Click()
+{
+    const double id = campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat();
+    if (SpeedButton1->text() != GerarNota) {
+        if (ui::prompter().message(QStringLiteral("Deseja excluir a Nota de Saída? "),
+                                   ui::Prompter::Icon::Question,
+                                   ui::Prompter::Buttons::YesNo) != ui::Prompter::Button::Yes)
+            return;
+        executaBloco(
+            {QStringLiteral(" BEGIN    "),
+             QStringLiteral("   QORTA_MAT.PKG_TRANSFERENCIA.EXCLUI_NOTA_SAIDA(:P_ID_TRANSFERENCIA ); "),
+             QStringLiteral("   COMMIT; "), QStringLiteral(" END;     ")},
+            id);
+        visualizaCabecalho();
+        return;
+    }
+    if (ui::prompter().message(QStringLiteral("Deseja gerar a Nota de Saída? "), ui::Prompter::Icon::Question,
+                               ui::Prompter::Buttons::YesNo) != ui::Prompter::Button::Yes)
+        return;
+    {
+        db::TemporaryQuery conta(TransferenciaSql::ContaItensSemGrupoIcms(false));
+        conta.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(id);
+        conta.open();
+        if (conta.fieldByName(QStringLiteral("N")).asFloat() > 0) {
+            mensagem(QStringLiteral(
+                         "Há materiais nessa transferência que não possuem \"Grupo de ICMS\" informado no "
+                         "cadastro, é necessário informá-lo."),
+                     ui::Prompter::Icon::Warning);
+            throw ui::Abort();
+        }
+    }
+    executaBloco(
+        {QStringLiteral(" BEGIN    "),
+         QStringLiteral("   QORTA_MAT.PKG_TRANSFERENCIA.VALIDA_DADOS_TRANSFERENCIA(:P_ID_TRANSFERENCIA ); "),
+         QStringLiteral(" END;     ")},
+        id);
+    executaBloco(
+        {QStringLiteral(" BEGIN    "),
+         QStringLiteral("   QORTA_MAT.PKG_TRANSFERENCIA.ATUALIZA_NOTA_SAIDA(:P_ID_TRANSFERENCIA ); "),
+         QStringLiteral("   COMMIT; "), QStringLiteral(" END;     ")},
+        id);
+    visualizaCabecalho();
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::atualizaNotaAoFechar(double codigo_empresa,
+                                                                          double codigo_empresa_destino,
+                                                                          double id_transferencia,
+                                                                          int terceiros)
+{
+    abreOrigem(id_transferencia);
+    if (Q_Origem->isEmpty() || Q_Origem->fieldByName(QStringLiteral("NOTA_SAIDA")).isNull())
+        SpeedButton1->setText(GerarNota);
+    else if (Q_Origem->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("Gerada"))
+        SpeedButton1->setText(ExcluirNota);
+    if (Q_Origem->isEmpty())
+        return;
+    try {
+        executaBloco(
+            {QStringLiteral(" BEGIN    "),
+             QStringLiteral("   QORTA_MAT.PKG_TRANSFERENCIA.ATUALIZA_NOTA_SAIDA(:P_ID_TRANSFERENCIA ); "),
+             QStringLiteral("   COMMIT; "), QStringLiteral(" END;     ")},
+            id_transferencia);
+    } catch (...) {
+        // The editor closes whatever the refresh of the invoice says.
+    }
+    VisualizaTransferencia(codigo_empresa, codigo_empresa_destino, id_transferencia, terceiros);
+}
+
+// --- Keys ------------------------------------------------------------------------------------------
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe::teclaDaGrade(const QEvent* event) const
+{
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (key->key() == Qt::Key_Insert)
+        return mods == Qt::NoModifier;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        return mods == Qt::AltModifier;
+    if (key->key() == Qt::Key_Delete)
+        return mods == Qt::ControlModifier;
+    return false;
+}
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == DBGrid1) {
+        // The grid's own Ins, Alt+Enter and Ctrl+Del win over the form's shortcuts (Ins of "&Novo").
+        if (event->type() == QEvent::ShortcutOverride && teclaDaGrade(event)) {
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress && teclaDaGrade(event)) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            QAction* action = key->key() == Qt::Key_Insert   ? Adiciona1
+                              : key->key() == Qt::Key_Delete ? Exclui1
+                                                             : Modifica1;
+            if (action->isEnabled())
+                action->trigger();
+            return true;
+        }
+    } else if ((watched == DBEdit1 || watched == DBEdit2) && event->type() == QEvent::KeyPress &&
+               static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3) {
+        QToolButton* button = watched == DBEdit1 ? b_almoxarifado : b_almoxarifado_destino;
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+    return TF_DetailGrid2::eventFilter(watched, event);
+}
