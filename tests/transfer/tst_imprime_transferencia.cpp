@@ -1,0 +1,244 @@
+#include "lookup/LookupDialogs.h"
+#include "platform/db/Query.h"
+#include "platform/report/PdfProbe.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/Report.h"
+#include "platform/ui/ScriptedPrompter.h"
+#include "platform/ui/ShowModal.h"
+#include "support/LibrarySession.h"
+#include "transfer/TransferenciaSql.h"
+#include "transfer/U_Imprime_Transferencia_Almoxarifado.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace testsupport;
+
+// The conference report of a transfer. Transfer 9100 is ours: from warehouse 1 to 10 on
+// 20/06/2024, with 1,500 units of material 1, 4 pieces of material 8 without cost yet and 3 bags of
+// material 4; in the report's order (CX, then UN, then every other unit by its code).
+class tst_ImprimeTransferencia final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void textoDoRelatorio();
+    void linhasAlternamBrancoECinza();
+    void semItensNaoHaPrevia();
+    void imprimeAPreviaDaTransferencia();
+
+private:
+    QSqlDatabase db() const { return m_session->db(); }
+    // The report of transfer 9100 as a PDF file in m_dir; returns its path.
+    QString geraPdf();
+    void abre(double id, const std::function<void(TF_Transferencia_Material_Almoxarifado_Detalhe&)>& corpo);
+
+    std::unique_ptr<LibrarySession> m_session;
+    std::unique_ptr<ui::ScriptedPrompter> m_prompter;
+    std::unique_ptr<TF_Transferencia_Material_Almoxarifado> m_lista;
+    QTemporaryDir m_dir;
+};
+
+void tst_ImprimeTransferencia::init()
+{
+    LibrarySession::Options options;
+    options.parts.createLookups = &createLookupDialogs;
+    options.parts.freeLookups = &freeLookupDialogs;
+    m_session = std::make_unique<LibrarySession>(options);
+    m_prompter = std::make_unique<ui::ScriptedPrompter>();
+    exec(db(), "INSERT INTO QORTA_MAT.TRANSFERENCIA (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "
+               "CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, DATA_ALTERACAO, SITUACAO) "
+               "VALUES (9100, 1, 10, TO_DATE('20/06/2024','DD/MM/YYYY'), 'ALMOX', SYSDATE, 'P')");
+    const char* item = "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+                       "CODIGO_MATERIAL, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, QUANTIDADE, "
+                       "CODIGO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_TOTAL) "
+                       "VALUES (:k, 9100, :m, :d, :ud, :q, :u, :vu, :vt)";
+    exec(db(), item,
+         {{"k", 991001},
+          {"m", 1},
+          {"d", 1500},
+          {"ud", "UN"},
+          {"q", 1500},
+          {"u", "UN"},
+          {"vu", 0.65},
+          {"vt", 975}});
+    exec(db(), item,
+         {{"k", 991002},
+          {"m", 4},
+          {"d", 3},
+          {"ud", "SC"},
+          {"q", 3},
+          {"u", "SC"},
+          {"vu", 12.345678},
+          {"vt", 37.037034}});
+    exec(db(), item,
+         {{"k", 991003},
+          {"m", 8},
+          {"d", 4},
+          {"ud", "PC"},
+          {"q", 4},
+          {"u", "PC"},
+          {"vu", QVariant()},
+          {"vt", QVariant()}});
+    m_lista = std::make_unique<TF_Transferencia_Material_Almoxarifado>();
+}
+
+void tst_ImprimeTransferencia::cleanup()
+{
+    ui::clearModalActions();
+    m_lista.reset();
+    m_prompter.reset();
+    m_session.reset();
+}
+
+QString tst_ImprimeTransferencia::geraPdf()
+{
+    db::Query itens;
+    itens.setDatabaseName("Data_Base");
+    itens.setSql(TransferenciaSql::Q_Item_Transferencia());
+    itens.paramByName("ID_TRANSFERENCIA").setAsFloat(9100);
+    itens.setCachedUpdates(true);
+    itens.open();
+    // An item typed in CX whose conversion and cost are not known yet, as the editor holds it
+    // before it is saved; it comes first.
+    itens.insert();
+    itens.fieldByName("CODIGO_MATERIAL").setAsFloat(2);
+    itens.fieldByName("NOME_MATERIAL").setAsString("Luva de Proteção Nitrílica");
+    itens.fieldByName("QUANTIDADE_DIGITADA").setAsFloat(2);
+    itens.fieldByName("CODIGO_UNIDADE_DIGITADA").setAsString("CX");
+    itens.fieldByName("CODIGO_UNIDADE_MEDIDA").setAsString("PR");
+    itens.post();
+    if (!m_lista->Q_Transferencia->locate("ID_TRANSFERENCIA", 9100))
+        return {};
+    TF_Imprime_Transferencia_Almoxarifado relatorio(itens, *m_lista->Q_Transferencia);
+    relatorio.setTitulo("Transferência : 9100");
+    const QString path = m_dir.filePath("transferencia.pdf");
+    relatorio.relatorio().renderToPdf(path);
+    return path;
+}
+
+void tst_ImprimeTransferencia::abre(
+    double id, const std::function<void(TF_Transferencia_Material_Almoxarifado_Detalhe&)>& corpo)
+{
+    QVERIFY(m_lista->Q_Transferencia->locate("ID_TRANSFERENCIA", id));
+    TF_Transferencia_Material_Almoxarifado_Detalhe editor(m_lista.get());
+    ui::onNextModal([this, &editor, corpo](QDialog*) {
+        corpo(editor);
+        m_prompter->answer(ui::Prompter::Button::No);
+        editor.B_Sair->click();
+        if (editor.isVisible())
+            editor.done(QDialog::Rejected);
+    });
+    editor.AlteraRegistro(m_lista->Q_Transferencia);
+}
+
+void tst_ImprimeTransferencia::textoDoRelatorio()
+{
+    const QString pdf = geraPdf();
+    QVERIFY(!pdf.isEmpty());
+    const QStringList paginas = pdfprobe::pages(pdf);
+    QCOMPARE(paginas.size(), 1);
+    const QString texto = paginas.first();
+    auto tem = [&texto](const QString& padrao) {
+        return QRegularExpression(padrao, QRegularExpression::MultilineOption).match(texto).hasMatch();
+    };
+    QVERIFY2(tem("Transferência : 9100\\s*$"), qPrintable(texto));
+    QVERIFY2(tem("^\\s*Data : 20/06/2024\\s+Almoxarifado : Almoxarifado Central\\s+"
+                 "Destino : Almoxarifado Filial Nordeste\\s*$"),
+             qPrintable(texto));
+    QVERIFY2(tem("^\\s*Código\\s+Material\\s+Quantidade\\s+Un\\.\\s+Quantidade Principal\\s+Un\\.\\s+"
+                 "Vr\\. Unitário\\s+Vr\\. Total\\s*$"),
+             qPrintable(texto));
+    // Quantities with three decimals and thousands separators, money with six decimals; an item
+    // without conversion or cost shows those columns empty.
+    const QStringList linhas = {
+        "^\\s*2\\s+Luva de Proteção Nitrílica\\s+2,000\\s+CX\\s+PR\\s*$",
+        "^\\s*1\\s+Parafuso Sextavado Zincado 1/4 x "
+        "2\"\\s+1\\.500,000\\s+UN\\s+1\\.500,000\\s+UN\\s+0,650000\\s+"
+        "975,000000\\s*$",
+        "^\\s*8\\s+Broca de Aço Rápido 8mm\\s+4,000\\s+PC\\s+4,000\\s+PC\\s*$",
+        "^\\s*4\\s+Cimento Portland CP-II 50kg\\s+3,000\\s+SC\\s+3,000\\s+SC\\s+12,345678\\s+37,037034\\s*$",
+    };
+    qsizetype depois = 0;
+    for (const QString& linha : linhas) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(linha, QRegularExpression::MultilineOption).match(texto, depois);
+        QVERIFY2(m.hasMatch(), qPrintable(linha + "\n" + texto));
+        depois = m.capturedEnd();
+    }
+    QVERIFY2(tem("^\\s*Total de Itens :\\s+4\\s+Valor Total:\\s+1\\.012,037034\\s*$"), qPrintable(texto));
+}
+
+void tst_ImprimeTransferencia::linhasAlternamBrancoECinza()
+{
+    const QString pdf = geraPdf();
+    QVERIFY(!pdf.isEmpty());
+    const int dpi = 150;
+    const QImage pagina = pdfprobe::pageImage(pdf, 1, dpi);
+    QVERIFY(!pagina.isNull());
+    auto px = [dpi](double mm) { return int(mm / 25.4 * dpi + 0.5); };
+    // Top margin, page header (56 pixels of 1/96 inch) and column header, then 2.9 mm per line;
+    // sampled between the code and the name columns, where no text is drawn.
+    const double primeira = 10.0 + 56 * 25.4 / 96 + 10.3;
+    QList<QColor> cores;
+    for (int linha = 0; linha < 4; ++linha)
+        cores << pagina.pixelColor(px(10.0 + 16.5), px(primeira + 2.9 * linha + 1.45));
+    const QColor cinza(235, 235, 235);
+    QCOMPARE(cores, (QList<QColor>{Qt::white, cinza, Qt::white, cinza}));
+}
+
+void tst_ImprimeTransferencia::semItensNaoHaPrevia()
+{
+    // Transfer 11 of the demo has no items.
+    bool previa = false;
+    int pendentes = -1;
+    abre(11, [&](TF_Transferencia_Material_Almoxarifado_Detalhe& e) {
+        ui::onNextModal([&previa](QDialog* dialog) {
+            previa = true;
+            dialog->done(QDialog::Rejected);
+        });
+        e.B_Print->click();
+        pendentes = ui::pendingModalActions();
+        ui::clearModalActions();
+    });
+    QCOMPARE(pendentes, 1);
+    QVERIFY(!previa);
+}
+
+void tst_ImprimeTransferencia::imprimeAPreviaDaTransferencia()
+{
+    const QString pdf = m_dir.filePath("previa.pdf");
+    QString legenda;
+    int linhaAntes = 0, linhaDepois = -1;
+    abre(9100, [&](TF_Transferencia_Material_Almoxarifado_Detalhe& e) {
+        e.Q_Item_Transferencia->setRecNo(2);
+        linhaAntes = e.Q_Item_Transferencia->recNo();
+        ui::onNextModal([&](QDialog* dialog) {
+            if (auto* previa = qobject_cast<report::PreviewWindow*>(dialog)) {
+                legenda = previa->windowTitle();
+                previa->saveAsPdf(pdf);
+            }
+            dialog->done(QDialog::Rejected);
+        });
+        e.B_Print->click();
+        linhaDepois = e.Q_Item_Transferencia->recNo();
+    });
+    QCOMPARE(legenda, QString("Transferência : 9100"));
+    QCOMPARE(linhaDepois, linhaAntes);
+    const QStringList paginas = pdfprobe::pages(pdf);
+    QCOMPARE(paginas.size(), 1);
+    QVERIFY(paginas.first().contains("Transferência : 9100"));
+    QVERIFY(QRegularExpression("Total de Itens :\\s+3\\s").match(paginas.first()).hasMatch());
+}
+
+QTEST_MAIN(tst_ImprimeTransferencia)
+#include "tst_imprime_transferencia.moc"
