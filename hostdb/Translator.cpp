@@ -351,6 +351,51 @@ private:
     std::vector<size_t> m_sig;
 };
 
+// Oracle lets ORDER BY name a select-list column by its name (ORDER BY ID_TRANSFERENCIA for
+// TRANSFERENCIA.ID_TRANSFERENCIA); SQLite only by an alias. A plain qualified column of the
+// select list without an alias gets its own name as one, which changes no result column name.
+void aliasQualifiedColumns(List& nodes)
+{
+    size_t i = nextSignificant(nodes, 0);
+    while (i < nodes.size() && !nodes[i].isWord(QStringView(u"SELECT")))
+        i = nextSignificant(nodes, i + 1);
+    if (i >= nodes.size())
+        return;
+    i = nextSignificant(nodes, i + 1);
+    while (i < nodes.size() && (nodes[i].isWord(QStringView(u"DISTINCT")) || nodes[i].isWord(QStringView(u"ALL"))))
+        i = nextSignificant(nodes, i + 1);
+    std::vector<size_t> item;
+    auto finishItem = [&nodes](std::vector<size_t>& parts, size_t insertAt) -> size_t {
+        // word . word [. word], nothing else
+        bool alternates = parts.size() == 3 || parts.size() == 5;
+        for (size_t p = 0; alternates && p < parts.size(); ++p)
+            alternates = (p % 2 == 0) ? nodes[parts[p]].isType(Type::Word) : nodes[parts[p]].isSymbol(QStringView(u"."));
+        parts.clear();
+        if (!alternates)
+            return 0;
+        const QString name = nodes[insertAt - 1].token.text;
+        if (name == QStringView(u"*"))
+            return 0;
+        nodes.insert(nodes.begin() + qsizetype(insertAt),
+                     {SqlNode::space(), SqlNode::leaf(Type::Word, QStringLiteral("AS")), SqlNode::space(),
+                      SqlNode::leaf(Type::Word, name)});
+        return 4;
+    };
+    for (; i < nodes.size(); ++i) {
+        if (nodes[i].isTrivia())
+            continue;
+        const bool end = nodes[i].isWord(QStringView(u"FROM"));
+        if (end || nodes[i].isSymbol(QStringView(u","))) {
+            if (!item.empty())
+                i += finishItem(item, item.back() + 1);
+            if (end)
+                return;
+            continue;
+        }
+        item.push_back(i);
+    }
+}
+
 void rewriteStructure(List& nodes)
 {
     for (SqlNode& n : nodes) {
@@ -359,6 +404,7 @@ void rewriteStructure(List& nodes)
     }
     OuterJoin::rewriteLevel(nodes);
     ConcatLevel(nodes).run();
+    aliasQualifiedColumns(nodes);
 }
 
 qsizetype skipTrivia(const QList<Token>& tokens, qsizetype i, qsizetype end)

@@ -67,22 +67,22 @@ const QString listStatement = QStringLiteral(
 // The same statement as SQLite receives it: the invoice table joined on the left after the
 // comma list, its condition gone from WHERE, everything else as written.
 const QString listTranslated = QStringLiteral(
-    "SELECT /*PRG# 2091*/ TRANSFERENCIA.ID_TRANSFERENCIA ,\n"
-    "        TRANSFERENCIA.CODIGO_ALMOXARIFADO ,\n"
+    "SELECT /*PRG# 2091*/ TRANSFERENCIA.ID_TRANSFERENCIA AS ID_TRANSFERENCIA ,\n"
+    "        TRANSFERENCIA.CODIGO_ALMOXARIFADO AS CODIGO_ALMOXARIFADO ,\n"
     "        ALMOXARIFADO.NOME NOME_ALMOXARIFADO ,\n"
-    "        ALMOXARIFADO.CODIGO_EMPRESA ,\n"
+    "        ALMOXARIFADO.CODIGO_EMPRESA AS CODIGO_EMPRESA ,\n"
     "        ALMOXARIFADO.TERCEIROS TERCEIROS_ORIGEM ,\n"
-    "        TRANSFERENCIA.CODIGO_ALMOXARIFADO_DESTINO ,\n"
+    "        TRANSFERENCIA.CODIGO_ALMOXARIFADO_DESTINO AS CODIGO_ALMOXARIFADO_DESTINO ,\n"
     "        ALMOXARIFADO_DESTINO.NOME NOME_ALMOXARIFADO_DESTINO ,\n"
     "        ALMOXARIFADO_DESTINO.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO ,\n"
     "        ALMOXARIFADO_DESTINO.TERCEIROS TERCEIROS_DESTINO ,\n"
-    "        TRANSFERENCIA.DATA ,\n"
-    "        TRANSFERENCIA.SEQUENCIAL_NOTA_ENTRADA ,\n"
-    "        TRANSFERENCIA.SEQUENCIAL_NOTA_SAIDA ,\n"
-    "        TRANSFERENCIA.USUARIO_ALTERACAO ,\n"
-    "        TRANSFERENCIA.DATA_ALTERACAO ,\n"
+    "        TRANSFERENCIA.DATA AS DATA ,\n"
+    "        TRANSFERENCIA.SEQUENCIAL_NOTA_ENTRADA AS SEQUENCIAL_NOTA_ENTRADA ,\n"
+    "        TRANSFERENCIA.SEQUENCIAL_NOTA_SAIDA AS SEQUENCIAL_NOTA_SAIDA ,\n"
+    "        TRANSFERENCIA.USUARIO_ALTERACAO AS USUARIO_ALTERACAO ,\n"
+    "        TRANSFERENCIA.DATA_ALTERACAO AS DATA_ALTERACAO ,\n"
     "        NVL(NOTA_SAIDA.SITUACAO,'X') SITUACAO_NOTA_SAIDA ,\n"
-    "        TRANSFERENCIA.SITUACAO\n"
+    "        TRANSFERENCIA.SITUACAO AS SITUACAO\n"
     "FROM QORTA_MAT.TRANSFERENCIA,\n"
     "     QORTA_MAT.ALMOXARIFADO ALMOXARIFADO_DESTINO,\n"
     "     QORTA_MAT.ALMOXARIFADO"
@@ -215,7 +215,7 @@ private slots:
 
         QTest::newRow("keywords and names upper case")
             << "select a, b.c from qorta_mat.material b where b.x = 1"
-            << "SELECT A, B.C FROM QORTA_MAT.MATERIAL B WHERE B.X = 1";
+            << "SELECT A, B.C AS C FROM QORTA_MAT.MATERIAL B WHERE B.X = 1";
         QTest::newRow("quoted names as written")
             << "select codigo_almoxarifado \"Código\", nome \"Nome\" from t"
             << "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM T";
@@ -236,7 +236,7 @@ private slots:
                               << "SELECT ORA_USER() \"USER\" FROM DUAL";
         QTest::newRow("qualified pseudo-columns are columns")
             << "select t.user, t.sysdate, \"SYSDATE\" from t"
-            << "SELECT T.USER, T.SYSDATE, \"SYSDATE\" FROM T";
+            << "SELECT T.USER AS USER, T.SYSDATE AS SYSDATE, \"SYSDATE\" FROM T";
         QTest::newRow("pseudo-column name before a parenthesis") << "select user (1) from dual"
                                                                  << "SELECT USER (1) FROM DUAL";
         QTest::newRow("NEXTVAL with schema")
@@ -316,7 +316,7 @@ private slots:
             << "SELECT /*PRG# 2093*/ n.Data_Entrada, \n       n.usuario\n  FROM "
                "qorta_mat.nota_entrada@EMPRESA2.WORLD n\n"
                " WHERE n.nota_entrada = :nota_entrada"
-            << "SELECT /*PRG# 2093*/ N.DATA_ENTRADA, \n       N.USUARIO\n  FROM "
+            << "SELECT /*PRG# 2093*/ N.DATA_ENTRADA AS DATA_ENTRADA, \n       N.USUARIO AS USUARIO\n  FROM "
                "LNK_EMPRESA2_WORLD_QORTA_MAT.NOTA_ENTRADA N\n"
                " WHERE N.NOTA_ENTRADA = :NOTA_ENTRADA";
         QTest::newRow("final semicolon dropped") << "select 1 from dual ;  "
@@ -336,16 +336,16 @@ private slots:
                "/* Clausula WHERE */\nWHERE UPPER(\"Nome\") LIKE '%CENTRAL%'\n/* Clausula ORDER BY */";
         QTest::newRow("outer join on a constant and a chain of tables")
             << "select a.x, b.y, c.z from a, b, c where c.k (+) = b.k and b.j(+) = a.j and c.t (+) = 'X'"
-            << "SELECT A.X, B.Y, C.Z FROM A LEFT JOIN B ON B.J = A.J LEFT JOIN C ON C.K = B.K AND C.T = 'X'";
+            << "SELECT A.X AS X, B.Y AS Y, C.Z AS Z FROM A LEFT JOIN B ON B.J = A.J LEFT JOIN C ON C.K = B.K AND C.T = 'X'";
         QTest::newRow("outer join on the first table")
             << "select a.x from a, b where a.k (+) = b.k and b.z = 1"
-            << "SELECT A.X FROM B LEFT JOIN A ON A.K = B.K WHERE B.Z = 1";
+            << "SELECT A.X AS X FROM B LEFT JOIN A ON A.K = B.K WHERE B.Z = 1";
         QTest::newRow("outer join with BETWEEN kept whole")
             << "select a.x from a, b where b.d between 1 and 2 and b.k (+) = a.k"
-            << "SELECT A.X FROM A LEFT JOIN B ON B.K = A.K WHERE B.D BETWEEN 1 AND 2";
+            << "SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K WHERE B.D BETWEEN 1 AND 2";
         QTest::newRow("outer join in a sub-query")
             << "select * from (select a.x from a, b where b.k (+) = a.k) q where q.x > 0"
-            << "SELECT * FROM (SELECT A.X FROM A LEFT JOIN B ON B.K = A.K) Q WHERE Q.X > 0";
+            << "SELECT * FROM (SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K) Q WHERE Q.X > 0";
     }
 
     void translatesStatements()
@@ -399,7 +399,7 @@ private slots:
             "qorta_mat.fornecedor@Filial f"));
         QCOMPARE(t.links, QStringList({QStringLiteral("MASTER.WORLD"), QStringLiteral("FILIAL")}));
         QCOMPARE(t.sql,
-                 QStringLiteral("SELECT A.X FROM LNK_MASTER_WORLD_QORTA_MAT.NOTA_ENTRADA A, "
+                 QStringLiteral("SELECT A.X AS X FROM LNK_MASTER_WORLD_QORTA_MAT.NOTA_ENTRADA A, "
                                 "LNK_MASTER_WORLD_QORTA_FIS.EMPRESA E, LNK_FILIAL_QORTA_MAT.FORNECEDOR F"));
         QCOMPARE(Translator::linkSchemaAlias(QStringLiteral("db-2.world"), QStringLiteral("qorta_mat")),
                  QStringLiteral("LNK_DB_2_WORLD_QORTA_MAT"));
