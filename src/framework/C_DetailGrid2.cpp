@@ -25,8 +25,8 @@
 #include <QVBoxLayout>
 
 TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     resize(535, 245);
     auto* layout = new QVBoxLayout(this);
@@ -83,15 +83,16 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
     ui::connect(Grava1, &QAction::triggered, this, &TF_DetailGrid2::Grava1Click);
     ui::connect(Sair1, &QAction::triggered, this, &TF_DetailGrid2::Sair1Click);
 
-    siLang_F_DetailGrid2 =
-        new i18n::FormTranslation(this, DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr);
+    siLang_F_DetailGrid2 = new i18n::FormTranslation(
+        this, DataModule_Library ? DataModule_Library->siLangDispatcher_Main : nullptr);
     siLang_F_DetailGrid2->setObjectName(QStringLiteral("siLang_F_DetailGrid2"));
-    siLang_F_DetailGrid2->add(QStringLiteral("Novo1"), {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"),
-                                                        QStringLiteral("&New")});
-    siLang_F_DetailGrid2->add(QStringLiteral("Sair1"), {QStringLiteral("&Sair"), QStringLiteral("&Salir"),
-                                                        QStringLiteral("E&xit")});
-    siLang_F_DetailGrid2->add(QStringLiteral("Adiciona1"), {QStringLiteral("&Adiciona"), QStringLiteral("&Añade"),
-                                                            QStringLiteral("&Adds")});
+    siLang_F_DetailGrid2->add(QStringLiteral("Novo1"),
+                              {QStringLiteral("&Novo"), QStringLiteral("&Nuevo"), QStringLiteral("&New")});
+    siLang_F_DetailGrid2->add(QStringLiteral("Sair1"),
+                              {QStringLiteral("&Sair"), QStringLiteral("&Salir"), QStringLiteral("E&xit")});
+    siLang_F_DetailGrid2->add(
+        QStringLiteral("Adiciona1"),
+        {QStringLiteral("&Adiciona"), QStringLiteral("&Añade"), QStringLiteral("&Adds")});
     siLang_F_DetailGrid2->add(QStringLiteral("Exclui1"), {QStringLiteral("&Exclui"), QStringLiteral("&Borra"),
                                                           QStringLiteral("&Delete")});
     siLang_F_DetailGrid2->add(QStringLiteral("Grava1"), {QStringLiteral("&Grava")});
@@ -106,7 +107,8 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
 
 TF_DetailGrid2::~TF_DetailGrid2() = default;
 
-QToolButton* TF_DetailGrid2::addToolButton(const QString& objectName, const QString& caption, const QString& hint)
+QToolButton* TF_DetailGrid2::addToolButton(const QString& objectName, const QString& caption,
+                                           const QString& hint)
 {
     return Panel_ToolBar->addButton(objectName, caption, hint, 76);
 }
@@ -359,7 +361,17 @@ bool TF_DetailGrid2::FormClose()
 {
     if (!MainTable || NO_Update || !MainTable->cachedUpdates())
         return true;
-    if (!MainTable->updatesPending() && !RegistroAlterado(MainTable))
+    // Text typed in the focused edit is a change, although the edit writes it into its field only
+    // when it loses the focus; text the field cannot take is a change as well.
+    bool digitado = false;
+    if (auto* edit = qobject_cast<ui::DBEdit*>(QApplication::focusWidget()); edit && isAncestorOf(edit)) {
+        try {
+            edit->updateRecord();
+        } catch (const std::exception&) {
+            digitado = true;
+        }
+    }
+    if (!digitado && !MainTable->updatesPending() && !RegistroAlterado(MainTable))
         return true;
     switch (ui::prompter().message(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
                                    ui::Prompter::Icon::Confirmation, ui::Prompter::Buttons::YesNoCancel)) {

@@ -30,8 +30,8 @@ const QString OrderMarker = QStringLiteral("/* Clausula ORDER BY */");
 }
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     resize(630, 341);
     auto* layout = new QVBoxLayout(this);
@@ -110,9 +110,7 @@ TF_EntryGrid2::~TF_EntryGrid2()
     ui::runGuarded(this, [this] { FormDestroy(); });
 }
 
-void TF_EntryGrid2::FormCreate()
-{
-}
+void TF_EntryGrid2::FormCreate() {}
 
 void TF_EntryGrid2::FormShow()
 {
@@ -165,13 +163,9 @@ bool TF_EntryGrid2::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-void TF_EntryGrid2::B_AlteraClick()
-{
-}
+void TF_EntryGrid2::B_AlteraClick() {}
 
-void TF_EntryGrid2::B_ExcluiClick()
-{
-}
+void TF_EntryGrid2::B_ExcluiClick() {}
 
 void TF_EntryGrid2::B_SairClick()
 {

@@ -4,9 +4,9 @@
 
 Permissoes Permissoes::le()
 {
-    db::TemporaryQuery q({QStringLiteral(
-        "SELECT NVL(qorta.pkg_qorta.get_NO_INSERT,0) NO_INSERT, NVL(qorta.pkg_qorta.get_NO_UPDATE,0) NO_UPDATE, "
-        "NVL(qorta.pkg_qorta.get_NO_DELETE,0) NO_DELETE from DUAL")});
+    db::TemporaryQuery q({QStringLiteral("SELECT NVL(qorta.pkg_qorta.get_NO_INSERT,0) NO_INSERT, "
+                                         "NVL(qorta.pkg_qorta.get_NO_UPDATE,0) NO_UPDATE, "
+                                         "NVL(qorta.pkg_qorta.get_NO_DELETE,0) NO_DELETE from DUAL")});
     q.open();
     Permissoes p;
     p.NO_Insert = q.fieldByName(QStringLiteral("NO_INSERT")).asInteger() == 1;

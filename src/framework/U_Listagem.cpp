@@ -11,6 +11,8 @@
 #include "platform/ui/DBGrid.h"
 #include "shell/QueryDataSource.h"
 
+#include <QHeaderView>
+
 ListagemColunas::ListagemColunas(report::Report& report, report::Band& cabecalho, report::Band& detalhe,
                                  QList<report::Printable*> rodapeMovel)
     : m_report(report), m_cabecalho(cabecalho), m_detalhe(detalhe), m_rodapeMovel(std::move(rodapeMovel))
@@ -26,14 +28,15 @@ bool ListagemColunas::adiciona(const QString& titulo, int largura, const QString
     QFont negrito = m_cabecalho.font();
     negrito.setBold(true);
     rotulo.setFont(negrito);
-    rotulo.setAlignment(alinhamentoTitulo & Qt::AlignHorizontal_Mask ? alinhamentoTitulo & Qt::AlignHorizontal_Mask
-                                                                      : Qt::AlignLeft);
+    rotulo.setAlignment(alinhamentoTitulo & Qt::AlignHorizontal_Mask
+                            ? alinhamentoTitulo & Qt::AlignHorizontal_Mask
+                            : Qt::AlignLeft);
     rotulo.setTransparent(true);
 
     report::DataText& dado = m_detalhe.add<report::DataText>(campo);
     dado.setGeometry(esquerda, 0, largura, m_detalhe.height());
     dado.setAlignment(alinhamento & Qt::AlignHorizontal_Mask ? alinhamento & Qt::AlignHorizontal_Mask
-                                                              : Qt::AlignLeft);
+                                                             : Qt::AlignLeft);
 
     if (dado.right() > m_report.bandWidth() && m_report.orientation() == QPageLayout::Portrait) {
         m_report.setOrientation(QPageLayout::Landscape);
@@ -46,6 +49,31 @@ bool ListagemColunas::adiciona(const QString& titulo, int largura, const QString
         return false;
     }
     return true;
+}
+
+QList<ListagemColunas::ColunaDaGrade> ListagemColunas::colunasDe(const ui::DBGrid& grid)
+{
+    QList<ColunaDaGrade> result;
+    const QAbstractItemModel* model = grid.model();
+    const int count = model ? model->columnCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        ColunaDaGrade c;
+        c.settings = grid.column(i);
+        const db::Field* field = grid.columnField(i);
+        c.visivel = c.settings.visible && c.settings.width != 0 && !(field && !field->visible());
+        c.titulo = model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (c.titulo.isEmpty())
+            c.titulo = field ? field->displayLabel() : c.settings.fieldName;
+        // A hidden column keeps no width on the screen: it prints as wide as a new column would.
+        if (c.settings.width > 0)
+            c.largura = c.settings.width;
+        else if (c.visivel && !grid.isColumnHidden(i))
+            c.largura = grid.columnWidth(i);
+        else
+            c.largura = grid.horizontalHeader()->defaultSectionSize();
+        result.append(c);
+    }
+    return result;
 }
 
 TF_Listagem::TF_Listagem()
@@ -82,15 +110,15 @@ void TF_Listagem::CriaRelatorio(ui::DBGrid* Grid)
         return; // no dataset behind the grid: the listing has no columns
     m_dados = std::make_unique<QueryDataSource>(*query);
     setDataSource(m_dados.get());
-    ListagemColunas colunas(*m_report, *ColumnHeaderBand1, *DetailBand1, {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
-    for (const ui::GridColumn& c : Grid->columns()) {
-        if (!c.visible || c.width == 0)
+    ListagemColunas colunas(*m_report, *ColumnHeaderBand1, *DetailBand1,
+                            {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
+    for (const ListagemColunas::ColunaDaGrade& c : ListagemColunas::colunasDe(*Grid)) {
+        if (!c.visivel)
             continue;
-        const db::Field* field = query->findField(c.fieldName);
-        const QString titulo = !c.title.isEmpty() ? c.title : (field ? field->displayLabel() : c.fieldName);
-        Qt::Alignment alinhamento = c.alignment;
+        const db::Field* field = query->findField(c.settings.fieldName);
+        Qt::Alignment alinhamento = c.settings.alignment;
         if (!(alinhamento & Qt::AlignHorizontal_Mask) && field && db::isNumericType(field->dataType()))
             alinhamento = Qt::AlignRight;
-        colunas.adiciona(titulo, c.width < 0 ? 64 : c.width, c.fieldName, c.titleAlignment, alinhamento);
+        colunas.adiciona(c.titulo, c.largura, c.settings.fieldName, c.settings.titleAlignment, alinhamento);
     }
 }

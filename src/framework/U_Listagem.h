@@ -2,6 +2,7 @@
 
 #include "framework/U_Relatorio_Default.h"
 #include "platform/report/Printable.h"
+#include "platform/ui/GridColumn.h"
 
 #include <QList>
 
@@ -24,6 +25,17 @@ public:
     // texts 328 units to the right; a column that still does not fit is left out.
     bool adiciona(const QString& titulo, int largura, const QString& campo, Qt::Alignment alinhamentoTitulo,
                   Qt::Alignment alinhamento);
+
+    // One column of a grid as the user sees it: also a grid without a column list, which shows
+    // every field, has columns; the title is the grid's, the width the column's own or the grid's.
+    struct ColunaDaGrade
+    {
+        ui::GridColumn settings;
+        QString titulo;
+        int largura = 0;
+        bool visivel = true;
+    };
+    static QList<ColunaDaGrade> colunasDe(const ui::DBGrid& grid);
 
 private:
     report::Report& m_report;

@@ -57,17 +57,17 @@ void TF_Listagem5::monta(ui::DBGrid* grid, Forma forma)
         return;
     m_dados = std::make_unique<QueryDataSource>(*query);
     setDataSource(m_dados.get());
-    ListagemColunas colunas(*m_report, *ColumnHeaderBand1, *DetailBand1, {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
-    for (const ui::GridColumn& c : grid->columns()) {
-        if (forma == Forma::BandedView && (!c.visible || c.width == 0))
+    ListagemColunas colunas(*m_report, *ColumnHeaderBand1, *DetailBand1,
+                            {QRLabel5, QRSysData1, QRLabel6, QRSysData2});
+    for (const ListagemColunas::ColunaDaGrade& c : ListagemColunas::colunasDe(*grid)) {
+        if (forma == Forma::BandedView && !c.visivel)
             continue;
-        const db::Field* field = query->findField(c.fieldName);
+        const db::Field* field = query->findField(c.settings.fieldName);
         const db::FieldType tipo = field ? field->dataType() : db::FieldType::Unknown;
         bool direita = db::isNumericType(tipo);
         if (forma != Forma::Grid)
             direita = direita || tipo == db::FieldType::String || tipo == db::FieldType::DateTime;
         const Qt::Alignment alinhamento = direita ? Qt::AlignRight : Qt::AlignLeft;
-        const QString titulo = !c.title.isEmpty() ? c.title : (field ? field->displayLabel() : c.fieldName);
-        colunas.adiciona(titulo, c.width < 0 ? 64 : c.width, c.fieldName, alinhamento, alinhamento);
+        colunas.adiciona(c.titulo, c.largura, c.settings.fieldName, alinhamento, alinhamento);
     }
 }

@@ -27,7 +27,12 @@ public:
     report::Band* DetailBand1 = nullptr;
 
 private:
-    enum class Forma { Grid, TableView, BandedView };
+    enum class Forma
+    {
+        Grid,
+        TableView,
+        BandedView
+    };
     void monta(ui::DBGrid* grid, Forma forma);
     std::unique_ptr<QueryDataSource> m_dados;
 };

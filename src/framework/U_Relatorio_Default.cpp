@@ -11,7 +11,8 @@
 
 #include <QPageSize>
 
-const QString TF_Relatorio_Default::ProductLine = QStringLiteral("Qorta ERP - Transferência Material Almoxarifado");
+const QString TF_Relatorio_Default::ProductLine =
+    QStringLiteral("Qorta ERP - Transferência Material Almoxarifado");
 
 TF_Relatorio_Default::TF_Relatorio_Default() : m_report(std::make_unique<report::Report>())
 {
@@ -27,7 +28,8 @@ TF_Relatorio_Default::TF_Relatorio_Default() : m_report(std::make_unique<report:
     QRBand2->setHeight(56);
     QRImage1 = &QRBand2->add<report::Image>(QStringLiteral("QRImage1"));
     QRImage1->setGeometry(2, 2, 146, 47);
-    QRLabel1 = &QRBand2->add<report::Label>(QStringLiteral("Título do Relatório"), QStringLiteral("QRLabel1"));
+    QRLabel1 =
+        &QRBand2->add<report::Label>(QStringLiteral("Título do Relatório"), QStringLiteral("QRLabel1"));
     QRLabel1->setGeometry(0, 2, 400, 24);
     QRLabel1->setAlignment(Qt::AlignRight);
     QRLabel1->setAlignToBand(true);
@@ -46,8 +48,11 @@ TF_Relatorio_Default::TF_Relatorio_Default() : m_report(std::make_unique<report:
     QRLabel5 = &QRBand4->add<report::Label>(QStringLiteral("Emissão:"), QStringLiteral("QRLabel5"));
     QRLabel5->setGeometry(425, 8, 0, 17);
     QRLabel5->setAutoSize(true);
-    QRSysData1 = &QRBand4->add<report::SystemData>(report::SystemData::Kind::DateTime, QStringLiteral("QRSysData1"));
+    QRSysData1 =
+        &QRBand4->add<report::SystemData>(report::SystemData::Kind::DateTime, QStringLiteral("QRSysData1"));
     QRSysData1->setGeometry(484, 8, 120, 17);
+    // The issue date and time is wider than its design box in some fonts: it grows to the right.
+    QRSysData1->setAutoSize(true);
     QRLabel6 = &QRBand4->add<report::Label>(QStringLiteral("Página:"), QStringLiteral("QRLabel6"));
     QRLabel6->setGeometry(632, 8, 0, 17);
     QRLabel6->setAutoSize(true);

@@ -21,9 +21,10 @@ TF_Relatorio_Default5::TF_Relatorio_Default5()
     QRBand4->setHeight(33);
     ShapeRodape = QRShape2;
     ShapeRodape->setGeometry(0, 4, r.bandWidth(), 0);
-    for (report::Printable* p : {static_cast<report::Printable*>(QRLabel4), static_cast<report::Printable*>(QRLabel5),
-                                 static_cast<report::Printable*>(QRSysData1), static_cast<report::Printable*>(QRLabel6),
-                                 static_cast<report::Printable*>(QRSysData2)})
+    for (report::Printable* p :
+         {static_cast<report::Printable*>(QRLabel4), static_cast<report::Printable*>(QRLabel5),
+          static_cast<report::Printable*>(QRSysData1), static_cast<report::Printable*>(QRLabel6),
+          static_cast<report::Printable*>(QRSysData2)})
         p->setTop(8);
     QRLabel4->setLeft(0);
     QRLabel5->setLeft(388);
