@@ -384,12 +384,23 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaCabecalho()
         DS_Transferencia->setDataSet(MainTable);
 }
 
+void TF_Transferencia_Material_Almoxarifado_Detalhe::habilita(QWidget* controle, bool habilitado)
+{
+    // The read-only mode of a user without update permission has the last word.
+    controle->setEnabled(habilitado && savedObjectsCount() == 0);
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe::habilita(QAction* item, bool habilitado)
+{
+    item->setEnabled(habilitado && savedObjectsCount() == 0);
+}
+
 void TF_Transferencia_Material_Almoxarifado_Detalhe::comandosItem(bool habilitados)
 {
     for (QToolButton* b : {b_adiciona, b_modifica, b_exclui, B_Gerar})
-        b->setEnabled(habilitados);
+        habilita(b, habilitados);
     for (QAction* a : {Adiciona1, Modifica1, Exclui1})
-        a->setEnabled(habilitados);
+        habilita(a, habilitados);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::EstadoNovaTransferencia()
@@ -398,8 +409,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::EstadoNovaTransferencia()
     DBEdit1->setLocked(false);
     DBEdit2->setLocked(false);
     DBDateEdit1->setLocked(false);
-    b_almoxarifado->setEnabled(true);
-    b_almoxarifado_destino->setEnabled(true);
+    habilita(b_almoxarifado, true);
+    habilita(b_almoxarifado_destino, true);
     comandosItem(true);
 }
 
@@ -435,7 +446,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::disponibilidadeGerar()
                campo(QStringLiteral("TERCEIROS_DESTINO")).asInteger() != 1) {
         B_Gerar->setEnabled(false);
     } else {
-        B_Gerar->setEnabled(campo(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull());
+        habilita(B_Gerar, campo(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull());
     }
 }
 
@@ -463,7 +474,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::FormShow()
     B_Gerar->setVisible(ValorConfiguracao(QStringLiteral("COMPRA_GRADE")).toDouble() == 1);
     const bool semNota = campo(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).isNull();
     for (QToolButton* b : {b_adiciona, b_modifica, b_exclui, B_Gerar})
-        b->setEnabled(semNota);
+        habilita(b, semNota);
     if (cabecalho().state() == db::DatasetState::Edit) {
         visualizaCabecalho();
     } else {
@@ -858,11 +869,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::VisualizaTransferencia(doub
     else if (situacao == QLatin1String("Gerada"))
         SpeedButton1->setText(ExcluirNota);
     const bool comItens = Q_Item_Transferencia->isActive() && !Q_Item_Transferencia->isEmpty();
-    SpeedButton1->setEnabled(E != D || (terceiros == 1 && semLinha && comItens));
+    habilita(SpeedButton1, E != D || (terceiros == 1 && semLinha && comItens));
 
     const bool livre = semLinha || situacao == QLatin1String("Gerada");
     for (QToolButton* b : {B_Grava, b_adiciona, b_modifica, b_exclui, B_Gerar})
-        b->setEnabled(livre);
+        habilita(b, livre);
 
     if (GroupBox2->isHidden())
         return;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAction;
 class QEvent;
 class QGroupBox;
 class QLabel;
@@ -146,6 +147,8 @@ private:
     void atribui(const QString& nome, const QVariant& valor);
     void visualizaCabecalho();
     void disponibilidadeGerar();
+    void habilita(QWidget* controle, bool habilitado);
+    void habilita(QAction* item, bool habilitado);
     void comandosItem(bool habilitados);
     void abreItens();
     void abreOrigem(double id_transferencia);

@@ -66,6 +66,7 @@ private slots:
     void teclasDaGrade_data();
     void teclasDaGrade();
     void itensGeradosEmAzul();
+    void somenteLeituraSemPermissao();
 
 private:
     QSqlDatabase db() const { return m_session->db(); }
@@ -604,6 +605,37 @@ void tst_TransferenciaDetalhe::itensGeradosEmAzul()
     QCOMPARE(gerado, QColor(Qt::blue));
     QCOMPARE(selecionado, QColor(Qt::white));
     QCOMPARE(comum, QColor(Qt::black));
+}
+
+void tst_TransferenciaDetalhe::somenteLeituraSemPermissao()
+{
+    // CONSULTA may not change anything: the editor is locked when it is activated, and the invoice
+    // refresh that runs when the origin field is left (transfer 3 has a generated invoice, which
+    // makes every command available) does not unlock it.
+    m_lista.reset();
+    m_session.reset();
+    LibrarySession::Options options;
+    options.user = "CONSULTA";
+    options.parts.createLookups = &createLookupDialogs;
+    options.parts.freeLookups = &freeLookupDialogs;
+    m_session = std::make_unique<LibrarySession>(options);
+    m_lista = std::make_unique<TF_Transferencia_Material_Almoxarifado>();
+    QList<bool> comandos;
+    bool sair = false, gradeSomenteLeitura = false;
+    abre(3, [&](Editor& e) {
+        e.DBEdit1->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(e.DBEdit1, Qt::Key_Tab);
+        for (QToolButton* b : {e.B_Grava, e.B_Novo, e.b_adiciona, e.b_modifica, e.b_exclui, e.B_Gerar,
+                               e.SpeedButton1, e.B_Print})
+            comandos << b->isEnabled();
+        comandos << e.Adiciona1->isEnabled() << e.Grava1->isEnabled();
+        sair = e.B_Sair->isEnabled() && e.Sair1->isEnabled();
+        gradeSomenteLeitura = e.DBGrid1->isReadOnly();
+    });
+    QCOMPARE(comandos, QList<bool>(10, false));
+    QVERIFY(sair);
+    QVERIFY(gradeSomenteLeitura);
+    QVERIFY(!m_prompter->texts().contains("Dados alterados. Deseja gravar o registro?"));
 }
 
 QTEST_MAIN(tst_TransferenciaDetalhe)
