@@ -574,7 +574,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ConverteQuantidade()
     // The conversion routine answers a unit the material does not have with a null (as Oracle
     // does when a function called from a query finds no data): a typed quantity that cannot be
     // converted means the unit is wrong.
-    if (conversao.isEmpty() || (convertida.isNull() && !digitada.isNull())) {
+    const QString unidade = it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString();
+    if (conversao.isEmpty() || (convertida.isNull() && !digitada.isNull() && !unidade.isEmpty())) {
         mensagemErro(MensagemUnidadeInvalida);
         DBEdit_Unidade->setFocus(Qt::OtherFocusReason);
         throw ui::Abort();
@@ -701,22 +702,17 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::verificaQuantidadeDigi
 
 bool TF_Transferencia_Material_Almoxarifado_Detalhe_Item::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
-        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
-        QToolButton* botao = watched == DBEdit_Material  ? b_material
-                             : watched == DBEdit_Unidade ? b_unidade
-                                                         : nullptr;
-        if (botao) {
-            if (botao->isEnabled())
-                botao->click();
+    if (event->type() == QEvent::FocusIn) {
+        m_comFoco = qobject_cast<QWidget*>(watched);
+    } else if (event->type() == QEvent::FocusOut) {
+        // A check that sends the focus back while it is moving on takes it from a field that never
+        // got it: that field was not left, so its exit check does not run.
+        if (m_comFoco != watched)
             return true;
-        }
-    }
-    if (event->type() == QEvent::FocusOut && watched == DBEdit_Quantidade &&
-        DBEdit_Quantidade->isModified()) {
         const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
         // Menus and message boxes borrow the focus without leaving the field.
-        if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason) {
+        const bool emprestado = motivo == Qt::PopupFocusReason || motivo == Qt::ActiveWindowFocusReason;
+        if (!emprestado && watched == DBEdit_Quantidade && DBEdit_Quantidade->isModified()) {
             bool aceita = true;
             ui::runGuarded(this, [&] { aceita = quantidadeAceita(DBEdit_Quantidade->text()); });
             if (!aceita) {
@@ -724,6 +720,17 @@ bool TF_Transferencia_Material_Almoxarifado_Detalhe_Item::eventFilter(QObject* w
                 DBEdit_Quantidade->selectAll();
                 return true;
             }
+        }
+        m_comFoco = nullptr;
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F3 &&
+               static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        QToolButton* botao = watched == DBEdit_Material  ? b_material
+                             : watched == DBEdit_Unidade ? b_unidade
+                                                         : nullptr;
+        if (botao) {
+            if (botao->isEnabled())
+                botao->click();
+            return true;
         }
     }
     return TF_DetailGrid2::eventFilter(watched, event);

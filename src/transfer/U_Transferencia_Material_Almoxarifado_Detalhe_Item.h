@@ -104,6 +104,8 @@ private:
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
     db::DataSource* m_itemSource = nullptr;
+    // The watched field that really has the focus (it got FocusIn and has not been left yet).
+    QPointer<QWidget> m_comFoco;
 };
 
 extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item*
