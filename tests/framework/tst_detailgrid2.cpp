@@ -516,8 +516,7 @@ void tst_DetailGrid2::viewOnlyLock()
     startSession(QStringLiteral("CONSULTA"));
     ui::ScriptedPrompter prompter;
     db::Query& dados = *m_dados;
-    TF_Teste& f = *m_editor;
-    run([&] { f.AlteraRegistro(&dados); },
+    run([&] { m_editor->AlteraRegistro(&dados); },
         [&](TF_Teste& f) {
             QVERIFY(f.isActiveWindow());
             QVERIFY(f.NO_Update);
@@ -539,6 +538,10 @@ void tst_DetailGrid2::viewOnlyLock()
             QCOMPARE(f.savedObjectsCount(), 1 + 4 + 5 + 2);
             QCOMPARE(f.savedObjects().size(), f.savedObjectsCount());
             QVERIFY(!f.OnShow);
+            // A later activation (after a lookup dialog closes) records nothing more.
+            f.FormActivate();
+            QCOMPARE(f.savedObjectsCount(), 1 + 4 + 5 + 2);
+            QVERIFY(f.B_Sair->isEnabled());
             // Typing and leaving asks nothing and changes nothing.
             typeInto(f.EditNome, QStringLiteral("Alterado"));
             QTest::keyClick(f.EditNome, Qt::Key_Escape);
@@ -550,11 +553,6 @@ void tst_DetailGrid2::viewOnlyLock()
     QCOMPARE(dados.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Almoxarifado Teste A"));
     QCOMPARE(nomeNoBanco(90).toString(), QStringLiteral("Almoxarifado Teste A"));
     QCOMPARE(m_handled, QStringList());
-
-    // A later activation (a lookup dialog closing) locks nothing more.
-    const int count = f.savedObjectsCount();
-    f.FormActivate();
-    QCOMPARE(f.savedObjectsCount(), count);
 }
 
 void tst_DetailGrid2::novoRegistroRestoresTheLockedStates()
