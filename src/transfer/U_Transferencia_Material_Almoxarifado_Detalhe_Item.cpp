@@ -109,6 +109,13 @@ bool quantidadeAceita(const QString& texto)
     return true;
 }
 
+// A configuration value read as a number; false when it is null or not a number.
+bool numeroConfigurado(const QString& coluna, double* valor)
+{
+    const QVariant lido = ValorConfiguracao(coluna);
+    return !lido.isNull() && lido.isValid() && db::textToNumber(db::valueToText(lido), valor);
+}
+
 double numero(const db::Field& campo)
 {
     return campo.isNull() ? 0.0 : campo.asFloat();
@@ -303,9 +310,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
 
 TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_Almoxarifado_Detalhe_Item()
 {
-    // The item dataset belongs to the transfer editor: nothing may call back into this form.
-    if (Q_Tamanho)
-        Q_Tamanho->close();
     if (F_Transferencia_Material_Almoxarifado_Detalhe_Item == this)
         F_Transferencia_Material_Almoxarifado_Detalhe_Item = nullptr;
 }
@@ -342,8 +346,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
     FirstTabField = DBEdit_Material;
     TF_DetailGrid2::FormShow();
 
-    COMPRA_GRADE =
-        ValorConfiguracao(QStringLiteral("COMPRA_GRADE")).toString().trimmed() == QLatin1String("1");
+    double compraGrade = 0;
+    COMPRA_GRADE = numeroConfigurado(QStringLiteral("COMPRA_GRADE"), &compraGrade) && compraGrade == 1;
     ajustaModo();
 
     if (COMPRA_GRADE) {
@@ -373,9 +377,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaModo()
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaColunaEtiqueta()
 {
-    const QVariant valor = ValorConfiguracao(QStringLiteral("utiliza_quantidade_etiqueta"));
-    double numero = 0;
-    const bool oculta = !valor.isNull() && db::textToNumber(db::valueToText(valor), &numero) && numero == 0;
+    double etiqueta = 1;
+    const bool oculta =
+        numeroConfigurado(QStringLiteral("utiliza_quantidade_etiqueta"), &etiqueta) && etiqueta == 0;
     ui::GridColumn coluna = DBGrid_Tamanho->column(ColunaEtiqueta);
     coluna.width = oculta ? 0 : LarguraColunaEtiqueta;
     DBGrid_Tamanho->setColumn(ColunaEtiqueta, coluna);
@@ -437,7 +441,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             if (!dados.isEmpty()) {
                 if (it.isEditing()) {
                     it.fieldByName(QStringLiteral("NOME_MATERIAL"))
-                        .setValue(dados.fieldByName("NOME").value());
+                        .setValue(dados.fieldByName(QStringLiteral("NOME")).value());
                     it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
                         .setAsString(dados.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
                 }

@@ -2,6 +2,8 @@
 
 #include "framework/C_DetailGrid2.h"
 
+#include <QPointer>
+
 class QLabel;
 class QStyleOptionViewItem;
 class QToolButton;
