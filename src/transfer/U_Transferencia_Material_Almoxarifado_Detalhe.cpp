@@ -8,6 +8,9 @@
 #include "platform/db/TemporaryQuery.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/db/ValueText.h"
+#include "platform/report/FieldText.h"
+#include "platform/report/FormatSettings.h"
+#include "platform/report/Mask.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBDateEdit.h"
@@ -102,12 +105,29 @@ ui::DBEdit* campoCodigo(QWidget* parent, const QString& objectName, db::DataSour
     return edit;
 }
 
+// A field's display format applied as the reports apply masks (Brazilian separators).
+QString formataCampo(const QVariant& value, db::FieldType type, const QString& format)
+{
+    report::FieldKind kind = report::FieldKind::Text;
+    if (db::isNumericType(type))
+        kind = report::FieldKind::Number;
+    else if (db::isDateType(type))
+        kind = report::FieldKind::DateTime;
+    QString text;
+    report::appendFieldText(text, value, kind, report::Mask(format), report::FormatSettings::current());
+    return text;
+}
+
 } // namespace
 
 TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxarifado_Detalhe(
     QWidget* parent)
     : TF_DetailGrid2(parent)
 {
+    // The display formats of the item grid and of the invoice box need the formatter; nothing
+    // else installs one yet.
+    if (!db::Field::displayFormatter())
+        db::Field::setDisplayFormatter(&formataCampo);
     F_Transferencia_Material_Almoxarifado_Detalhe = this;
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe"));
     setWindowTitle(QStringLiteral("Detalhes Transferência Material Almoxarifado"));
@@ -147,6 +167,13 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     Q_Origem->setDatabaseName(QStringLiteral("Data_Base"));
     Q_Origem->setSql(TransferenciaSql::Q_Origem());
     Q_Origem->paramByName(QStringLiteral("Id_Transferencia")).setDataType(db::FieldType::Float);
+    // The billing date, without the time the invoice was issued at.
+    Q_Origem->afterOpen = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("DATA_SAIDA")).setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        // The controls were shown the row before the format was set: a full refresh.
+        q.disableControls();
+        q.enableControls();
+    };
     DS_Origem = new db::DataSource(this);
     DS_Origem->setObjectName(QStringLiteral("DS_Origem"));
     DS_Origem->setDataSet(Q_Origem);
@@ -174,26 +201,26 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
 
     Label1 = rotulo(Panel1, QStringLiteral("Label1"), QStringLiteral("Transferência"), 8, 12);
     DBText1 = textoNegrito(Panel1, QStringLiteral("DBText1"), DS_Transferencia,
-                           QStringLiteral("ID_TRANSFERENCIA"), QRect(88, 12, 120, 17));
+                           QStringLiteral("ID_TRANSFERENCIA"), QRect(100, 12, 120, 17));
     Label2 = rotulo(Panel1, QStringLiteral("Label2"), QStringLiteral("Almoxarifado"), 8, 40);
     DBEdit1 = campoCodigo(Panel1, QStringLiteral("DBEdit1"), DS_Transferencia,
-                          QStringLiteral("CODIGO_ALMOXARIFADO"), QRect(88, 36, 64, 22));
-    b_almoxarifado = botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado"), QRect(154, 36, 22, 22));
+                          QStringLiteral("CODIGO_ALMOXARIFADO"), QRect(100, 36, 64, 22));
+    b_almoxarifado = botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado"), QRect(166, 36, 22, 22));
     DBText3 = textoNegrito(Panel1, QStringLiteral("DBText3"), DS_Transferencia,
-                           QStringLiteral("NOME_ALMOXARIFADO"), QRect(182, 40, 330, 17));
+                           QStringLiteral("NOME_ALMOXARIFADO"), QRect(194, 40, 318, 17));
     Label3 = rotulo(Panel1, QStringLiteral("Label3"), QStringLiteral("Destino"), 8, 68);
     DBEdit2 = campoCodigo(Panel1, QStringLiteral("DBEdit2"), DS_Transferencia,
-                          QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"), QRect(88, 64, 64, 22));
+                          QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"), QRect(100, 64, 64, 22));
     b_almoxarifado_destino =
-        botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado_destino"), QRect(154, 64, 22, 22));
+        botaoPesquisa(Panel1, QStringLiteral("b_almoxarifado_destino"), QRect(166, 64, 22, 22));
     DBText2 = textoNegrito(Panel1, QStringLiteral("DBText2"), DS_Transferencia,
-                           QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), QRect(182, 68, 330, 17));
+                           QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), QRect(194, 68, 318, 17));
     Label4 = rotulo(Panel1, QStringLiteral("Label4"), QStringLiteral("Data"), 8, 96);
     DBDateEdit1 = new ui::DBDateEdit(Panel1);
     DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
     DBDateEdit1->setDataSource(DS_Transferencia);
     DBDateEdit1->setDataField(QStringLiteral("DATA"));
-    DBDateEdit1->setGeometry(88, 92, 106, 22);
+    DBDateEdit1->setGeometry(100, 92, 106, 22);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBDateEdit1);
 
@@ -205,16 +232,16 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     GroupBox1->setFont(negrito);
     SpeedButton1 = botao(GroupBox1, QStringLiteral("SpeedButton1"), GerarNota, QString());
     SpeedButton1->setAutoRaise(true);
-    SpeedButton1->setGeometry(8, 18, 84, 25);
-    rotulo(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Situação"), 100, 16);
+    SpeedButton1->setGeometry(6, 22, 84, 25);
+    rotulo(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Situação"), 94, 16);
     DBText4 = textoNegrito(GroupBox1, QStringLiteral("DBText4"), DS_Origem, QStringLiteral("SITUACAO"),
-                           QRect(100, 32, 70, 17));
-    rotulo(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Nota"), 174, 16);
+                           QRect(94, 34, 70, 17));
+    rotulo(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Nota"), 166, 16);
     DBText8 = textoNegrito(GroupBox1, QStringLiteral("DBText8"), DS_Origem, QStringLiteral("NOTA_SAIDA"),
-                           QRect(174, 32, 40, 17));
-    rotulo(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Faturamento"), 214, 16);
+                           QRect(166, 34, 38, 17));
+    rotulo(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Faturamento"), 206, 16);
     DBText5 = textoNegrito(GroupBox1, QStringLiteral("DBText5"), DS_Origem, QStringLiteral("DATA_SAIDA"),
-                           QRect(214, 32, 66, 17));
+                           QRect(206, 34, 76, 17));
     for (QWidget* w : GroupBox1->findChildren<QWidget*>())
         w->setFont(font());
 
@@ -224,10 +251,10 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     GroupBox2->setFont(negrito);
     rotulo(GroupBox2, QStringLiteral("Label8"), QStringLiteral("Recebimento"), 8, 18);
     DBText6 = textoNegrito(GroupBox2, QStringLiteral("DBText6"), DS_Destino, QStringLiteral("DATA_ENTRADA"),
-                           QRect(8, 34, 130, 17));
-    rotulo(GroupBox2, QStringLiteral("Label9"), QStringLiteral("Usuário"), 146, 18);
+                           QRect(8, 34, 142, 17));
+    rotulo(GroupBox2, QStringLiteral("Label9"), QStringLiteral("Usuário"), 152, 18);
     DBText7 = textoNegrito(GroupBox2, QStringLiteral("DBText7"), DS_Destino, QStringLiteral("USUARIO"),
-                           QRect(146, 34, 130, 17));
+                           QRect(152, 34, 126, 17));
     for (QWidget* w : GroupBox2->findChildren<QWidget*>())
         w->setFont(font());
     for (ui::DBText* t : {DBText4, DBText8, DBText5, DBText6, DBText7})
@@ -718,6 +745,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterOp
         .setDisplayFormat(QStringLiteral(",0.000000"));
     Q_Item_Transferencia->fieldByName(QStringLiteral("VALOR_TOTAL"))
         .setDisplayFormat(QStringLiteral(",0.000000"));
+    // The controls were shown the first row before the formats were set: a full refresh.
+    Q_Item_Transferencia->disableControls();
+    Q_Item_Transferencia->enableControls();
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterInsert()

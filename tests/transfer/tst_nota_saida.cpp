@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QtTest>
 
@@ -175,7 +176,7 @@ void tst_NotaSaida::caixasEComandos()
                "VALUES (9001, 1, 4, TO_DATE('01/07/2024','DD/MM/YYYY'), 'ALMOX', SYSDATE, 'P')");
     m_prompter->answer(Button::Ok);
     bool viuOrigem = !origem, viuDestino = !destino, viuBotao = !botao;
-    QString viuLegenda, viuSituacao;
+    QString viuLegenda, viuSituacao, viuFaturamento;
     QList<bool> viuComandos;
     abre(id, [&](Editor& e) {
         viuOrigem = !e.GroupBox1->isHidden();
@@ -183,6 +184,7 @@ void tst_NotaSaida::caixasEComandos()
         viuLegenda = e.SpeedButton1->text();
         viuBotao = e.SpeedButton1->isEnabled();
         viuSituacao = e.DBText4->text();
+        viuFaturamento = e.DBText5->text();
         for (QToolButton* b : {e.B_Grava, e.b_adiciona, e.b_modifica, e.b_exclui, e.B_Gerar})
             viuComandos << b->isEnabled();
     });
@@ -192,6 +194,11 @@ void tst_NotaSaida::caixasEComandos()
     QCOMPARE(viuBotao, botao);
     QCOMPARE(viuComandos, QList<bool>(5, comandos));
     QCOMPARE(viuSituacao, situacao);
+    // The billing date, without its time.
+    QVERIFY2(QRegularExpression(situacao.isEmpty() ? "^$" : "^\\d\\d/\\d\\d/\\d{4}$")
+                 .match(viuFaturamento)
+                 .hasMatch(),
+             qPrintable(viuFaturamento));
     // Shown when the editor opens and again when it closes, the refresh running then too.
     QCOMPARE(m_prompter->texts().contains(mensagem), !mensagem.isEmpty());
     if (!mensagem.isEmpty())

@@ -67,6 +67,7 @@ private slots:
     void teclasDaGrade();
     void itensGeradosEmAzul();
     void somenteLeituraSemPermissao();
+    void formatosDaGrade();
 
 private:
     QSqlDatabase db() const { return m_session->db(); }
@@ -636,6 +637,22 @@ void tst_TransferenciaDetalhe::somenteLeituraSemPermissao()
     QVERIFY(sair);
     QVERIFY(gradeSomenteLeitura);
     QVERIFY(!m_prompter->texts().contains("Dados alterados. Deseja gravar o registro?"));
+}
+
+void tst_TransferenciaDetalhe::formatosDaGrade()
+{
+    // Transfer 2's first item: 2 CX of material 1, that is 200 units at 0.65.
+    QStringList celulas;
+    QString quantidade;
+    abre(2, [&](Editor& e) {
+        QAbstractItemModel* modelo = e.DBGrid1->model();
+        for (int coluna = 0; coluna < 6; ++coluna)
+            celulas << modelo->index(0, coluna).data().toString();
+        quantidade = e.Q_Item_Transferencia->fieldByName("QUANTIDADE").displayText();
+    });
+    QCOMPARE(celulas,
+             QStringList({"1", "Parafuso Sextavado Zincado 1/4 x 2\"", "2", "CX", "0,650000", "130,000000"}));
+    QCOMPARE(quantidade, QString("200,00000"));
 }
 
 QTEST_MAIN(tst_TransferenciaDetalhe)
