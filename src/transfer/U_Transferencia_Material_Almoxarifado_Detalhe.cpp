@@ -191,6 +191,10 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DS_Destino->setDataSet(Q_Destino);
 
     // --- Header panel -------------------------------------------------------------------------
+    // The 8-point text the positions and column widths are measured for.
+    QFont oitoPontos = Client->font();
+    oitoPontos.setPointSize(8);
+    Client->setFont(oitoPontos);
     auto* clientLayout = new QVBoxLayout(Client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
@@ -243,7 +247,7 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DBText5 = textoNegrito(GroupBox1, QStringLiteral("DBText5"), DS_Origem, QStringLiteral("DATA_SAIDA"),
                            QRect(206, 34, 76, 17));
     for (QWidget* w : GroupBox1->findChildren<QWidget*>())
-        w->setFont(font());
+        w->setFont(oitoPontos);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Destino"), Panel1);
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
@@ -256,7 +260,7 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DBText7 = textoNegrito(GroupBox2, QStringLiteral("DBText7"), DS_Destino, QStringLiteral("USUARIO"),
                            QRect(152, 34, 126, 17));
     for (QWidget* w : GroupBox2->findChildren<QWidget*>())
-        w->setFont(font());
+        w->setFont(oitoPontos);
     for (ui::DBText* t : {DBText4, DBText8, DBText5, DBText6, DBText7})
         t->setFont(negrito);
     // Shown once a refresh finds an inter-company transfer or one with third parties.
