@@ -10,6 +10,7 @@
 #include "hostdb/Sqlite.h"
 #include "hostdb/Translator.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -21,8 +22,12 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <array>
+#include <cstring>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 #include <sqlite3.h>
 
 namespace hostdb {
@@ -93,6 +98,87 @@ QMetaType typeFromValue(sqlite3_stmt* stmt, int i)
         return QMetaType(QMetaType::QString);
     }
 }
+
+int digits(const char* s, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (s[i] - '0');
+    return value;
+}
+
+// Column values as sqlvalue::column gives them, read fast: a list repeats the same few texts
+// (warehouse names, users, dates) row after row, so each column remembers its last texts with
+// their QVariant and hands out a shared copy instead of decoding and allocating again. Dates in
+// the stored form are read digit by digit instead of through QDateTime::fromString.
+class ColumnValues final
+{
+public:
+    void reset(int columns)
+    {
+        m_columns.resize(std::size_t(columns));
+        for (Column& c : m_columns) {
+            for (Entry& e : c.entries) {
+                e.bytes.clear();
+                e.value = QVariant();
+            }
+            c.next = 0;
+        }
+    }
+
+    QVariant read(sqlite3_stmt* stmt, int i)
+    {
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt, i));
+        case SQLITE_TEXT:
+            break;
+        case SQLITE_NULL:
+            return QVariant();
+        default:
+            return sqlvalue::column(stmt, i);
+        }
+        const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int n = sqlite3_column_bytes(stmt, i);
+        if (n > MaxRemembered || std::size_t(i) >= m_columns.size())
+            return text(s, n);
+        Column& c = m_columns[std::size_t(i)];
+        for (const Entry& e : c.entries) {
+            if (e.bytes.size() == std::size_t(n) && e.value.isValid() && std::memcmp(e.bytes.data(), s, n) == 0)
+                return e.value;
+        }
+        Entry& e = c.entries[std::size_t(c.next)];
+        c.next = (c.next + 1) % int(c.entries.size());
+        e.bytes.assign(s, std::size_t(n));
+        e.value = text(s, n);
+        return e.value;
+    }
+
+private:
+    static constexpr int MaxRemembered = 64;
+
+    static QVariant text(const char* s, int n)
+    {
+        if (sqlvalue::looksLikeDateTime(s, n))
+            return QDateTime(QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2)),
+                             QTime(digits(s + 11, 2), digits(s + 14, 2), digits(s + 17, 2)));
+        return QString::fromUtf8(s, n);
+    }
+
+    struct Entry
+    {
+        std::string bytes;
+        QVariant value;
+    };
+    struct Column
+    {
+        std::array<Entry, 8> entries;
+        int next = 0;
+    };
+    std::vector<Column> m_columns;
+};
 
 } // namespace
 
@@ -314,7 +400,7 @@ protected:
     {
         if (!m_stmt || i < 0 || i >= m_columns)
             return QVariant();
-        return sqlvalue::column(m_stmt, i);
+        return m_values.read(m_stmt, i);
     }
 
     bool isNull(int i) override
@@ -497,6 +583,7 @@ private:
         const QStringList names = boundNames();
         Binder(boundValues(), names).bind(m_stmt);
         m_columns = sqlite3_column_count(m_stmt);
+        m_values.reset(m_columns);
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_stmt* failed = m_stmt;
@@ -620,6 +707,7 @@ private:
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;
+    ColumnValues m_values;
     bool m_pendingRow = false;
     bool m_done = true;
     int m_rowsAffected = 0;

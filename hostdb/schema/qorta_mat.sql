@@ -185,8 +185,11 @@ CREATE TABLE TRANSFERENCIA (
     SEQUENCIAL_NOTA_ENTRADA     NUMBER(10),
     SITUACAO                    CHAR(1) DEFAULT 'P' NOT NULL CHECK (SITUACAO IN ('P', 'E', 'C', 'R'))
 );
-CREATE INDEX IX_TRANSFERENCIA_SITUACAO ON TRANSFERENCIA (SITUACAO, DATA);
-CREATE INDEX IX_TRANSFERENCIA_DATA ON TRANSFERENCIA (DATA);
+-- The list shows the newest transfers of the ticked statuses first: walking this index from its
+-- end finds them in order, the status checked in the index before the row is read, so the first
+-- screen costs the same on any number of transfers. (An index led by SITUACAO makes the planner
+-- sort every transfer of those statuses before the first row comes back.)
+CREATE INDEX IX_TRANSFERENCIA_DATA ON TRANSFERENCIA (DATA, SITUACAO);
 CREATE INDEX IX_TRANSFERENCIA_NOTA_SAIDA ON TRANSFERENCIA (SEQUENCIAL_NOTA_SAIDA);
 CREATE INDEX IX_TRANSFERENCIA_ALMOXARIFADO ON TRANSFERENCIA (CODIGO_ALMOXARIFADO, DATA);
 
