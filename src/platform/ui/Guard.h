@@ -35,19 +35,36 @@ private:
     Handler handler_;
 };
 
-// A member function bound to its object, callable with as many arguments as the method takes.
-template <typename Receiver, typename Method> class BoundMethod
+// A handler bound to the form (or other object) it belongs to. It runs only while that object is
+// still whole: when a form is destroyed, ~QWidget deletes its child widgets and models after the
+// form's own destructor has run, and a signal they emit then (a model reset, a focus change) must
+// not reach a handler of the half-destroyed form. dynamic_cast tells, because during ~QWidget the
+// object's dynamic type is no longer Receiver. A member function is called on the receiver itself.
+template <typename Receiver, typename Handler> class ReceiverHandler
 {
 public:
-    BoundMethod(Receiver* receiver, Method method) : receiver_(receiver), method_(method) {}
+    ReceiverHandler(Receiver* receiver, Handler handler)
+        : object_(receiver), handler_(std::move(handler))
+    {
+    }
 
     template <typename... Args>
-    requires std::invocable<Method, Receiver*, Args&&...>
-    void operator()(Args&&... args) { std::invoke(method_, receiver_, std::forward<Args>(args)...); }
+    requires(std::is_member_function_pointer_v<Handler> ? std::invocable<Handler&, Receiver*, Args&&...>
+                                                         : std::invocable<Handler&, Args&&...>)
+    void operator()(Args&&... args)
+    {
+        Receiver* receiver = dynamic_cast<Receiver*>(object_);
+        if (!receiver)
+            return;
+        if constexpr (std::is_member_function_pointer_v<Handler>)
+            std::invoke(handler_, receiver, std::forward<Args>(args)...);
+        else
+            std::invoke(handler_, std::forward<Args>(args)...);
+    }
 
 private:
-    Receiver* receiver_;
-    Method method_;
+    QObject* object_;
+    Handler handler_;
 };
 
 template <typename Handler> Guarded<std::decay_t<Handler>> guard(QObject* sender, Handler&& handler)
@@ -65,14 +82,10 @@ requires std::derived_from<Sender, QObject> && std::derived_from<Receiver, QObje
 connect(Sender* sender, Signal signal, Receiver* receiver, Handler&& handler,
         Qt::ConnectionType type = Qt::AutoConnection)
 {
-    if constexpr (std::is_member_function_pointer_v<std::decay_t<Handler>>) {
-        return QObject::connect(
-            sender, signal, receiver,
-            guard(sender, BoundMethod<Receiver, std::decay_t<Handler>>(receiver, handler)), type);
-    } else {
-        return QObject::connect(sender, signal, receiver, guard(sender, std::forward<Handler>(handler)),
-                                type);
-    }
+    return QObject::connect(
+        sender, signal, receiver,
+        guard(sender, ReceiverHandler<Receiver, std::decay_t<Handler>>(receiver, std::forward<Handler>(handler))),
+        type);
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -42,6 +43,46 @@ public:
     const char* what() const noexcept override { return "Operação inválida: código 10"; }
 };
 
+// A child that announces its own end, as a grid's model does when the grid goes with its form.
+class Announcer final : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+    ~Announcer() override { emit ending(); }
+
+signals:
+    void ending();
+};
+
+// A form with a child whose signal reaches the form's own handlers. The child outlives the
+// form's destructor: ~QWidget deletes it.
+class Form final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form(int* lateCalls) : calls_(lateCalls)
+    {
+        auto* child = new Announcer(this);
+        ui::connect(child, &Announcer::ending, this, &Form::onEnding);
+        ui::connect(child, &Announcer::ending, this, [this] { onEnding(); });
+    }
+    ~Form() override { destroyed_ = true; }
+
+    // Counts the calls that reach the form after its destructor ran (a half-destroyed form).
+    void onEnding()
+    {
+        if (destroyed_)
+            ++*calls_;
+    }
+
+private:
+    int* calls_;
+    bool destroyed_ = false;
+};
+
 } // namespace
 
 class tst_Guard final : public QObject
@@ -61,6 +102,7 @@ private slots:
     void connectMemberHandlerGuardsRealClick();
     void connectPassesSignalArgumentsAndTruncates();
     void connectLambdaSeesSignalSender();
+    void handlersOfADestroyedFormAreNotCalled();
 
 private:
     QList<Received> received_;
@@ -186,6 +228,18 @@ void tst_Guard::connectLambdaSeesSignalSender()
     QCOMPARE(received_.size(), 1);
     QCOMPARE(received_.first().sender, &edit);
     QCOMPARE(received_.first().text, QStringLiteral("Texto: x"));
+}
+
+void tst_Guard::handlersOfADestroyedFormAreNotCalled()
+{
+    int lateCalls = 0;
+    {
+        Form form(&lateCalls);
+        QVERIFY(form.findChild<Announcer*>());
+    }
+    // ~QWidget deleted the child, which emitted ending(): neither handler ran on what was left.
+    QCOMPARE(lateCalls, 0);
+    QVERIFY(received_.isEmpty());
 }
 
 QTEST_MAIN(tst_Guard)
