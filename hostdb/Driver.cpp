@@ -774,6 +774,7 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
             const QString file = QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
             execute(d.db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema), {file});
         }
+        Translator::createSessionTables(d.db);
         execute(d.db, QStringLiteral("PRAGMA foreign_keys = ON"));
         const QByteArray sequencesFile =
             QDir(folder).absoluteFilePath(QStringLiteral("sequences.db")).toUtf8();

@@ -41,25 +41,60 @@ SqlNode::List SqlNode::build(const QList<Token>& tokens, qsizetype begin, qsizet
     return root;
 }
 
-void SqlNode::renderTo(const List& nodes, QString& out)
+namespace {
+
+// Rendering that keeps every line comment ended by a line break: a rewrite may move the text
+// after a comment (an operand of ||, a condition that loses its (+)) without the break, and
+// the comment would then swallow the rest of the line. SQLite ends a line comment at \n only.
+class Renderer final
 {
-    for (const SqlNode& n : nodes) {
-        switch (n.kind) {
-        case Kind::Leaf:
-            out += n.token.text;
-            break;
-        case Kind::Parens:
-            out += u'(';
-            renderTo(n.children, out);
-            out += u')';
-            break;
-        case Kind::Case:
-            out += QStringView(u"CASE");
-            renderTo(n.children, out);
-            out += QStringView(u"END");
-            break;
+public:
+    explicit Renderer(QString& out) : m_out(out) {}
+
+    void nodes(const SqlNode::List& list)
+    {
+        for (const SqlNode& n : list) {
+            switch (n.kind) {
+            case SqlNode::Kind::Leaf:
+                if (n.token.text.isEmpty())
+                    break;
+                append(n.token.text);
+                m_lineComment = n.token.type == Token::Type::Comment && n.token.text.startsWith(u"--");
+                break;
+            case SqlNode::Kind::Parens:
+                append(u"(");
+                nodes(n.children);
+                append(u")");
+                break;
+            case SqlNode::Kind::Case:
+                append(u"CASE");
+                nodes(n.children);
+                append(u"END");
+                break;
+            }
         }
     }
+
+private:
+    void append(QStringView text)
+    {
+        if (text.isEmpty())
+            return;
+        if (m_lineComment && !text.startsWith(u'\n') && !text.startsWith(u"\r\n"))
+            m_out += u'\n';
+        m_lineComment = false;
+        m_out += text;
+    }
+
+    QString& m_out;
+    bool m_lineComment = false;
+};
+
+} // namespace
+
+void SqlNode::renderTo(const List& nodes, QString& out)
+{
+    Renderer(out).nodes(nodes);
 }
 
 QString SqlNode::render(const List& nodes)

@@ -26,6 +26,14 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
+// Characters that Oracle refuses outside literals, quoted names and comments, but that SQLite
+// reads as quotes (`name`, [name]) or as the start of a parameter (?, ?1, $name, #name): passed
+// on, they would make SQLite read another statement than the one Oracle refuses.
+bool isInvalidCharacter(QChar c)
+{
+    return c == u'`' || c == u'[' || c == u']' || c == u'?' || c == u'$' || c == u'#';
+}
+
 class Lexer
 {
 public:
@@ -112,6 +120,8 @@ private:
                 }
             }
         }
+        if (isInvalidCharacter(c))
+            throw OracleError(911, QStringLiteral("invalid character"));
         static const char* const pairs[] = {"||", "<=", ">=", "<>", "!=", "^=", ":=", "=>"};
         for (const char* p : pairs) {
             if (c == QLatin1Char(p[0]) && at(m_pos + 1) == QLatin1Char(p[1])) {

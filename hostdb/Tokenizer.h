@@ -33,7 +33,9 @@ struct Token
 };
 
 // Splits Oracle text into tokens. Throws TranslationError for an unterminated literal,
-// quoted name or comment (naming the construct, never quoting the text).
+// quoted name or comment (naming the construct, never quoting the text), and OracleError
+// ORA-00911 "invalid character" for a character Oracle does not accept there that SQLite would
+// read as a quote or a parameter (` [ ] ? and $ or # before a name).
 class Tokenizer
 {
 public:

@@ -70,6 +70,19 @@ size_t nextSignificant(const List& nodes, size_t i)
     return i;
 }
 
+// A name as Oracle resolves it: unquoted upper case, quoted as written.
+QString resolvedName(const SqlNode& n)
+{
+    return n.isType(Type::QuotedName) ? n.token.text.mid(1, n.token.text.size() - 2)
+                                            .replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                                      : n.token.text;
+}
+
+bool isSessionTable(const SqlNode& schema, const SqlNode& table)
+{
+    return Translator::sessionTables().contains(resolvedName(schema) + u'.' + resolvedName(table));
+}
+
 struct Context
 {
     const RoutineCatalog& catalog;
@@ -97,6 +110,8 @@ void rewriteNames(List& nodes, Context& ctx)
         }
         if (n.token.type == Type::Link)
             throw TranslationError(QStringLiteral("database link @%1 without a table").arg(n.token.text));
+        if (n.isSymbol(QStringView(u"^=")))
+            n.token.text = QStringLiteral("<>"); // Oracle's other "not equal"; SQLite has no ^ at all
         if (!isName(n)) {
             previous = i;
             continue;
@@ -129,6 +144,13 @@ void rewriteNames(List& nodes, Context& ctx)
             nodes.erase(nodes.begin() + qsizetype(end));
             if (!ctx.links.contains(link))
                 ctx.links.append(link);
+            previous = end - 1;
+            i = end - 1;
+            continue;
+        }
+        if (!ctx.ddl && partCount >= 2 && isSessionTable(nodes[i], nodes[i + 2])) {
+            // The connection's own copy of a global temporary table (and its columns' qualifier).
+            nodes[i] = SqlNode::leaf(Type::Word, QStringLiteral("TEMP"));
             previous = end - 1;
             i = end - 1;
             continue;
@@ -362,14 +384,16 @@ void aliasQualifiedColumns(List& nodes)
     if (i >= nodes.size())
         return;
     i = nextSignificant(nodes, i + 1);
-    while (i < nodes.size() && (nodes[i].isWord(QStringView(u"DISTINCT")) || nodes[i].isWord(QStringView(u"ALL"))))
+    while (i < nodes.size() &&
+           (nodes[i].isWord(QStringView(u"DISTINCT")) || nodes[i].isWord(QStringView(u"ALL"))))
         i = nextSignificant(nodes, i + 1);
     std::vector<size_t> item;
     auto finishItem = [&nodes](std::vector<size_t>& parts, size_t insertAt) -> size_t {
         // word . word [. word], nothing else
         bool alternates = parts.size() == 3 || parts.size() == 5;
         for (size_t p = 0; alternates && p < parts.size(); ++p)
-            alternates = (p % 2 == 0) ? nodes[parts[p]].isType(Type::Word) : nodes[parts[p]].isSymbol(QStringView(u"."));
+            alternates = (p % 2 == 0) ? nodes[parts[p]].isType(Type::Word)
+                                      : nodes[parts[p]].isSymbol(QStringView(u"."));
         parts.clear();
         if (!alternates)
             return 0;
@@ -393,6 +417,53 @@ void aliasQualifiedColumns(List& nodes)
             continue;
         }
         item.push_back(i);
+    }
+}
+
+// SQLite takes an alias on the target of INSERT, UPDATE or DELETE only after AS, where Oracle
+// takes none: UPDATE QORTA_MAT.TRANSFERENCIA T SET ... becomes ... TRANSFERENCIA AS T SET ...
+void aliasDmlTarget(List& nodes)
+{
+    size_t i = nextSignificant(nodes, 0);
+    if (i >= nodes.size())
+        return;
+    if (nodes[i].isWord(QStringView(u"INSERT")) || nodes[i].isWord(QStringView(u"DELETE"))) {
+        const QStringView next =
+            nodes[i].isWord(QStringView(u"INSERT")) ? QStringView(u"INTO") : QStringView(u"FROM");
+        i = nextSignificant(nodes, i + 1);
+        if (i >= nodes.size() || !nodes[i].isWord(next))
+            return;
+    } else if (!nodes[i].isWord(QStringView(u"UPDATE"))) {
+        return;
+    }
+    i = nextSignificant(nodes, i + 1);
+    if (i >= nodes.size() || !isName(nodes[i]))
+        return;
+    size_t end = i + 1;
+    while (end + 1 < nodes.size() && nodes[end].isSymbol(QStringView(u".")) && isName(nodes[end + 1]))
+        end += 2;
+    const size_t alias = nextSignificant(nodes, end);
+    if (alias >= nodes.size() || !isName(nodes[alias]))
+        return;
+    static const QSet<QString> clauses{QStringLiteral("RETURNING"), QStringLiteral("LOG"),
+                                       QStringLiteral("PARTITION"), QStringLiteral("SUBPARTITION"),
+                                       QStringLiteral("DEFAULT")};
+    const QString& word = nodes[alias].token.text;
+    if (nodes[alias].isType(Type::Word) && (isReserved(word) || clauses.contains(word)))
+        return;
+    nodes.insert(nodes.begin() + qsizetype(alias),
+                 {SqlNode::leaf(Type::Word, QStringLiteral("AS")), SqlNode::space()});
+}
+
+// SQLite reads # as the start of a parameter: an Oracle name with # in it is written quoted,
+// in the upper case that Oracle gives it unquoted.
+void quoteNamesWithHash(List& nodes)
+{
+    for (SqlNode& n : nodes) {
+        if (n.kind != SqlNode::Kind::Leaf)
+            quoteNamesWithHash(n.children);
+        else if (n.isType(Type::Word) && n.token.text.contains(u'#'))
+            n.token = Token{Type::QuotedName, u'"' + n.token.text + u'"'};
     }
 }
 
@@ -449,7 +520,9 @@ QString translateStatement(const QList<Token>& tokens, qsizetype begin, qsizetyp
                          {SqlNode::leaf(Type::Word, QStringLiteral("FROM")), SqlNode::space()});
         }
     }
+    aliasDmlTarget(nodes);
     rewriteStructure(nodes);
+    quoteNamesWithHash(nodes);
     return SqlNode::render(nodes).trimmed();
 }
 

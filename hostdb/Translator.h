@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+struct sqlite3;
+
 namespace hostdb {
 
 class RoutineCatalog;
@@ -41,12 +43,21 @@ struct Translation
 
 // Oracle dialect to SQLite, token by token: string literals, quoted identifiers, comments
 // and parameters are kept intact. Pure: no database access. Throws TranslationError for a
-// construct it cannot translate; nothing half-translated is ever returned.
+// construct it cannot translate, and OracleError ORA-00911 for a character Oracle refuses (see
+// Tokenizer); nothing half-translated is ever returned.
 class Translator
 {
 public:
     explicit Translator(const RoutineCatalog& catalog);
     Translation translate(const QString& oracleSql) const;
+
+    // The host's global temporary tables, upper case ("QORTA.CLAUSULA_IN"): in Oracle each
+    // session sees only its own rows. The translator writes a reference to one as
+    // TEMP.<table>, the connection's own copy that createSessionTables makes.
+    static const QStringList& sessionTables();
+    // Gives a connection (with the host schemas attached) its own empty copy of every session
+    // table, with the indexes and triggers of its declaration. Throws OracleError.
+    static void createSessionTables(sqlite3* db);
 
     // How a link's schema is attached: "LNK_<LINK>_<SCHEMA>" (upper case, '.' and other
     // characters that are not letters, digits or '_' become '_').

@@ -5,6 +5,7 @@
 #include "hostdb/Sqlite.h"
 #include "hostdb/Translator.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -65,7 +66,8 @@ const QString listStatement = QStringLiteral(
     "ORDER BY TRANSFERENCIA.DATA DESC");
 
 // The same statement as SQLite receives it: the invoice table joined on the left after the
-// comma list, its condition gone from WHERE, everything else as written.
+// comma list, its condition gone from WHERE, the IN-list the connection's own, everything else
+// as written.
 const QString listTranslated = QStringLiteral(
     "SELECT /*PRG# 2091*/ TRANSFERENCIA.ID_TRANSFERENCIA AS ID_TRANSFERENCIA ,\n"
     "        TRANSFERENCIA.CODIGO_ALMOXARIFADO AS CODIGO_ALMOXARIFADO ,\n"
@@ -90,7 +92,7 @@ const QString listTranslated = QStringLiteral(
     "TRANSFERENCIA.SEQUENCIAL_NOTA_SAIDA\n"
     "WHERE TRANSFERENCIA.CODIGO_ALMOXARIFADO         = ALMOXARIFADO.CODIGO_ALMOXARIFADO\n"
     "AND TRANSFERENCIA.CODIGO_ALMOXARIFADO_DESTINO = ALMOXARIFADO_DESTINO.CODIGO_ALMOXARIFADO\n"
-    "AND TRANSFERENCIA.SITUACAO IN (SELECT CARACTER FROM QORTA.CLAUSULA_IN WHERE CHAVE = 0)\n"
+    "AND TRANSFERENCIA.SITUACAO IN (SELECT CARACTER FROM TEMP.CLAUSULA_IN WHERE CHAVE = 0)\n"
     "ORDER BY TRANSFERENCIA.DATA DESC");
 
 // Steps of a block in one line: CALL name(args) / SQL[text] / COMMIT / ROLLBACK / NULL / IF{...}.
@@ -196,6 +198,9 @@ private:
                 "DATA_ALTERACAO TEXT, SITUACAO TEXT)"),
             QStringLiteral(
                 "CREATE TABLE QORTA.CLAUSULA_IN (CHAVE INTEGER, NUMERO REAL, DATA TEXT, CARACTER TEXT)"),
+        });
+        Translator::createSessionTables(db.handle());
+        db.run({
             QStringLiteral(
                 "INSERT INTO QORTA_MAT.ALMOXARIFADO VALUES (1, 'Central', 1, 0), (2, 'Filial', 2, 0)"),
             QStringLiteral("INSERT INTO QORTA_MAT.NOTA_SAIDA VALUES (10, 'G')"),
@@ -203,7 +208,12 @@ private:
                            "(1, 1, 2, '2024-03-01 00:00:00', NULL, 10, 'ANA', '2024-03-01 00:00:00', 'P'), "
                            "(2, 2, 1, '2024-03-05 00:00:00', NULL, NULL, 'RUI', '2024-03-05 00:00:00', 'E'), "
                            "(3, 1, 2, '2024-03-09 00:00:00', NULL, NULL, 'RUI', '2024-03-09 00:00:00', 'C')"),
-            QStringLiteral("INSERT INTO QORTA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, 'P'), (0, 'E')"),
+            m_translator
+                .translate(QStringLiteral("INSERT INTO QORTA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, 'P')"))
+                .sql,
+            m_translator
+                .translate(QStringLiteral("INSERT INTO QORTA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, 'E')"))
+                .sql,
         });
     }
 
@@ -304,7 +314,7 @@ private slots:
                                              << "DELETE FROM QORTA.QORTA_SESSION WHERE NAME LIKE '*BDE*%'";
         QTest::newRow("DELETE without FROM after a comment")
             << "DELETE /*PRG# 2091*/ QORTA.CLAUSULA_IN WHERE CHAVE = :Chave"
-            << "DELETE /*PRG# 2091*/ FROM QORTA.CLAUSULA_IN WHERE CHAVE = :CHAVE";
+            << "DELETE /*PRG# 2091*/ FROM TEMP.CLAUSULA_IN WHERE CHAVE = :CHAVE";
         QTest::newRow("DELETE of a whole table") << "DELETE QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO"
                                                  << "DELETE FROM QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO";
         QTest::newRow("DELETE with FROM")
@@ -336,7 +346,8 @@ private slots:
                "/* Clausula WHERE */\nWHERE UPPER(\"Nome\") LIKE '%CENTRAL%'\n/* Clausula ORDER BY */";
         QTest::newRow("outer join on a constant and a chain of tables")
             << "select a.x, b.y, c.z from a, b, c where c.k (+) = b.k and b.j(+) = a.j and c.t (+) = 'X'"
-            << "SELECT A.X AS X, B.Y AS Y, C.Z AS Z FROM A LEFT JOIN B ON B.J = A.J LEFT JOIN C ON C.K = B.K AND C.T = 'X'";
+            << "SELECT A.X AS X, B.Y AS Y, C.Z AS Z FROM A LEFT JOIN B ON B.J = A.J LEFT JOIN C ON C.K = B.K "
+               "AND C.T = 'X'";
         QTest::newRow("outer join on the first table")
             << "select a.x from a, b where a.k (+) = b.k and b.z = 1"
             << "SELECT A.X AS X FROM B LEFT JOIN A ON A.K = B.K WHERE B.Z = 1";
@@ -346,6 +357,48 @@ private slots:
         QTest::newRow("outer join in a sub-query")
             << "select * from (select a.x from a, b where b.k (+) = a.k) q where q.x > 0"
             << "SELECT * FROM (SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K) Q WHERE Q.X > 0";
+        QTest::newRow("line comment before an operand of ||") << "select a || -- fim\n b from t"
+                                                              << "SELECT ORA_CONCAT(A, -- fim\n B) FROM T";
+        QTest::newRow("line comment before ||") << "select a -- fim\n|| b, c from t"
+                                                << "SELECT ORA_CONCAT(A, -- fim\n B), C FROM T";
+        QTest::newRow("line comment ended by a carriage return") << "select a || -- fim\r b from t"
+                                                                 << "SELECT ORA_CONCAT(A, -- fim\n B) FROM T";
+        QTest::newRow("line comment before (+)")
+            << "select a.x from a, b where b.k -- fim\n(+) = a.k and a.x > 1"
+            << "SELECT A.X AS X FROM A LEFT JOIN B ON B.K -- fim\n = A.K WHERE A.X > 1";
+        QTest::newRow("line comment ending a moved condition")
+            << "select a.x from a, b where b.k (+) = a.k -- fim\nand a.x > 1"
+            << "SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K WHERE A.X > 1";
+        QTest::newRow("^= is not equal") << "select a from t where a ^= 1 and b^=c"
+                                         << "SELECT A FROM T WHERE A <> 1 AND B<>C";
+        QTest::newRow("UPDATE with an alias")
+            << "UPDATE qorta_mat.transferencia t SET situacao = 'C' WHERE t.id_transferencia = :id"
+            << "UPDATE QORTA_MAT.TRANSFERENCIA AS T SET SITUACAO = 'C' WHERE T.ID_TRANSFERENCIA = :ID";
+        QTest::newRow("DELETE with an alias, without FROM")
+            << "delete qorta_mat.transferencia t where t.situacao = 'C'"
+            << "DELETE FROM QORTA_MAT.TRANSFERENCIA AS T WHERE T.SITUACAO = 'C'";
+        QTest::newRow("DELETE with a quoted alias after a comment") << "delete from t /* alvo */ \"Alvo\""
+                                                                    << "DELETE FROM T /* alvo */ AS \"Alvo\"";
+        QTest::newRow("INSERT with an alias") << "insert into qorta_mat.t x (a) values (1)"
+                                              << "INSERT INTO QORTA_MAT.T AS X (A) VALUES (1)";
+        QTest::newRow("DML without an alias") << "update t set a = 1 returning a into :a"
+                                              << "UPDATE T SET A = 1 RETURNING A INTO :A";
+        QTest::newRow("SQLite's quotes inside literals, quoted names and comments")
+            << "select '`a` [b] ? $c #d', \"e[f]?\" from t /* `g` [h] */ -- ? $i\n"
+            << "SELECT '`a` [b] ? $c #d', \"e[f]?\" FROM T /* `g` [h] */ -- ? $i";
+        QTest::newRow("names with $ and #") << "select a$b, t.c#d from t#1 t"
+                                            << "SELECT A$B, T.\"C#D\" AS \"C#D\" FROM \"T#1\" T";
+        QTest::newRow("global temporary table")
+            << "select chave from qorta.clausula_in where qorta.clausula_in.chave = 0"
+            << "SELECT CHAVE FROM TEMP.CLAUSULA_IN WHERE TEMP.CLAUSULA_IN.CHAVE = 0";
+        QTest::newRow("global temporary table quoted")
+            << "insert into \"QORTA\".\"CLAUSULA_IN\" (chave) values (1)"
+            << "INSERT INTO TEMP.\"CLAUSULA_IN\" (CHAVE) VALUES (1)";
+        QTest::newRow("other tables of its schema")
+            << "select c_value from qorta.qorta_session, \"qorta\".clausula_in"
+            << "SELECT C_VALUE FROM QORTA.QORTA_SESSION, \"qorta\".CLAUSULA_IN";
+        QTest::newRow("global temporary table of a link") << "select chave from qorta.clausula_in@filial"
+                                                          << "SELECT CHAVE FROM LNK_FILIAL_QORTA.CLAUSULA_IN";
     }
 
     void translatesStatements()
@@ -552,6 +605,117 @@ private slots:
         session.user = QStringLiteral("QORTA");
         MemoryDb db(&session);
         QCOMPARE(db.rows(m_translator.translate(oracle).sql), QStringList{expected});
+    }
+
+    // A comment changes nothing of what a statement returns, wherever the translator moves it.
+    void commentsChangeNoResult_data()
+    {
+        QTest::addColumn<QString>("commented");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("line comment inside an outer join condition")
+            << "select a.x, b.y from qorta.a, qorta.b where b.k -- (+) marca a tabela opcional\n(+) = a.x\n"
+               "order by a.x"
+            << "select a.x, b.y from qorta.a, qorta.b where b.k (+) = a.x order by a.x";
+        QTest::newRow("line comments around ||")
+            << "select 'a' -- um\n|| -- dois\n'b' || a.x r\n, 'c' from qorta.a where a.x = 1"
+            << "select 'a' || 'b' || a.x r, 'c' from qorta.a where a.x = 1";
+        QTest::newRow("line comment ended by a carriage return")
+            << "select a.x from qorta.a where a.x = 1 || -- um\r'' or a.x = 2 order by a.x"
+            << "select a.x from qorta.a where a.x = 1 || '' or a.x = 2 order by a.x";
+        QTest::newRow("comments in an aliased update")
+            << "update qorta.b -- alvo\nalvo set y = y || -- fim\n'!' where alvo.k = 1"
+            << "update qorta.b alvo set y = y || '!' where alvo.k = 1";
+    }
+
+    void commentsChangeNoResult()
+    {
+        QFETCH(QString, commented);
+        QFETCH(QString, plain);
+        QStringList results;
+        for (const QString& oracle : {commented, plain}) {
+            Session session;
+            MemoryDb db(&session);
+            db.run({QStringLiteral("CREATE TABLE QORTA.A (X INTEGER)"),
+                    QStringLiteral("CREATE TABLE QORTA.B (K INTEGER, Y TEXT)"),
+                    QStringLiteral("INSERT INTO QORTA.A VALUES (1), (2)"),
+                    QStringLiteral("INSERT INTO QORTA.B VALUES (1, 'um')")});
+            const QString sql = m_translator.translate(oracle).sql;
+            if (sql.startsWith(QStringLiteral("UPDATE"))) {
+                db.run({sql});
+                results << db.rows(QStringLiteral("SELECT K, Y FROM QORTA.B")).join(u';');
+            } else {
+                results << db.rows(sql).join(u';');
+            }
+        }
+        QCOMPARE(results.at(0), results.at(1));
+        QVERIFY(!results.at(0).isEmpty());
+    }
+
+    // Names in `...` or [...] and parameters written ?, $name or #name are SQLite's, not Oracle's.
+    void refusesCharactersOracleRefuses_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::newRow("backquoted name") << "select `a` from t";
+        QTest::newRow("backquote hiding ||") << "select `'` || 'x' from t";
+        QTest::newRow("bracketed name") << "select [a b] from t";
+        QTest::newRow("bracket hiding a comment") << "select a from t where [--] = 1";
+        QTest::newRow("closing bracket") << "select a] from t";
+        QTest::newRow("question mark") << "select a from t where b = ?";
+        QTest::newRow("numbered question mark") << "select a from t where b = ?1";
+        QTest::newRow("dollar parameter") << "select $a from dual";
+        QTest::newRow("hash parameter") << "select a from t where b = #c";
+        QTest::newRow("in a block") << "BEGIN DELETE t WHERE a = ?; END;";
+    }
+
+    void refusesCharactersOracleRefuses()
+    {
+        QFETCH(QString, oracle);
+        try {
+            const Translation t = m_translator.translate(oracle);
+            QFAIL(qPrintable(QStringLiteral("translated to: ") + t.sql));
+        } catch (const OracleError& e) {
+            QCOMPARE(e.code(), 911);
+            QCOMPARE(e.message(), QStringLiteral("ORA-00911: invalid character"));
+        }
+    }
+
+    // The session's own IN-list: a copy of the declared table, its conversion trigger included,
+    // that another connection to the same files does not see.
+    void globalTemporaryTableIsTheConnectionsOwn()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("qorta.db"));
+        Session session;
+        MemoryDb first(&session);
+        MemoryDb second(&session);
+        for (MemoryDb* db : {&first, &second}) {
+            db->run({QStringLiteral("DETACH DATABASE QORTA")});
+            execute(db->handle(), QStringLiteral("ATTACH DATABASE ?1 AS QORTA"), {file});
+        }
+        first.run({QStringLiteral(
+                       "CREATE TABLE QORTA.CLAUSULA_IN (CHAVE INTEGER NOT NULL, DATA TEXT, CARACTER TEXT)"),
+                   QStringLiteral("CREATE INDEX QORTA.IX_CHAVE ON CLAUSULA_IN (CHAVE)"),
+                   QStringLiteral(
+                       "CREATE TRIGGER QORTA.TR_DATA AFTER INSERT ON CLAUSULA_IN WHEN NEW.DATA = 'hoje' "
+                       "BEGIN UPDATE CLAUSULA_IN SET DATA = 'convertida' WHERE rowid = NEW.rowid; END")});
+        for (MemoryDb* db : {&first, &second})
+            Translator::createSessionTables(db->handle());
+        const auto run = [this](MemoryDb& db, const char* oracle) {
+            db.run({m_translator.translate(QString::fromLatin1(oracle)).sql});
+        };
+        run(first, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, 'P')");
+        run(first, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, DATA) VALUES (1, 'hoje')");
+        run(second, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, 'E')");
+        const QString read = m_translator
+                                 .translate(QStringLiteral(
+                                     "SELECT CHAVE, DATA, CARACTER FROM QORTA.CLAUSULA_IN ORDER BY CHAVE"))
+                                 .sql;
+        QCOMPARE(first.rows(read), QStringList({"0|<null>|P", "1|convertida|<null>"}));
+        QCOMPARE(second.rows(read), QStringList({"0|<null>|E"}));
+        QCOMPARE(first.rows(QStringLiteral("SELECT COUNT(*) FROM QORTA.CLAUSULA_IN")), QStringList{"0"});
+        QCOMPARE(first.rows(QStringLiteral("SELECT name FROM temp.sqlite_master ORDER BY name")),
+                 QStringList({"CLAUSULA_IN", "IX_CHAVE", "TR_DATA"}));
     }
 
     void translatesBlocks_data()
