@@ -22,6 +22,7 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <list>
@@ -222,6 +223,8 @@ struct Driver::Private
     // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
     std::list<std::pair<QString, sqlite3_stmt*>> idle;
     QSet<QString> attached; // link schema aliases attached on this connection
+    // Statements that used each attached link schema: the least used goes first when a slot is needed.
+    QHash<QString, qint64> linkUses;
     QString folder;
 
     std::shared_ptr<const Translation> translate(const QString& text)
@@ -313,7 +316,83 @@ struct Driver::Private
         return value;
     }
 
-    void attachLink(const QString& link, const QString& schema)
+    // The host schemas in the order a linked database is most used through its link: its stock and
+    // invoices first, then its companies, products, configuration, customers and staff.
+    static QStringList linkSchemasByUse()
+    {
+        static const QStringList order = [] {
+            QStringList schemas = {QStringLiteral("QORTA_MAT"), QStringLiteral("QORTA_FIS"),
+                                   QStringLiteral("QORTA_VEN"), QStringLiteral("QORTA")};
+            for (const QString& schema : DemoDatabase::schemaNames()) {
+                if (!schemas.contains(schema))
+                    schemas.append(schema);
+            }
+            return schemas;
+        }();
+        return order;
+    }
+
+    // Attached databases SQLite still accepts on this connection (main and temp do not count).
+    int freeAttachSlots() const
+    {
+        const int limit = sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1);
+        return limit - int(DemoDatabase::schemaNames().size()) - int(attached.size());
+    }
+
+    // Oracle reaches a database link at any moment, also in the middle of a transaction; SQLite
+    // attaches a file only outside one. So the schemas of every link are attached when the
+    // connection opens, the most used first, as far as SQLite's limit of attached databases allows;
+    // the rest are attached when a statement first names them (outside a transaction).
+    void attachLinksAtOpen()
+    {
+        attached.clear();
+        linkUses.clear();
+        // A build that allows more attached databases than Debian's 10 gets every link schema now.
+        sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 125);
+        QStringList links;
+        {
+            Statement st(db, QStringLiteral("SELECT NAME FROM main.DB_LINKS ORDER BY NAME"));
+            while (st.next())
+                links.append(st.value(0).toString());
+        }
+        for (const QString& schema : linkSchemasByUse()) {
+            for (const QString& link : std::as_const(links)) {
+                if (freeAttachSlots() <= 0)
+                    return;
+                try {
+                    attachLink(link, schema, {});
+                } catch (const OracleError&) {
+                    // A link whose files are missing fails when a statement uses it, as in Oracle.
+                }
+            }
+        }
+    }
+
+    // Makes room for one more link schema: detaches the least used one that the running statement
+    // does not need and that no open cursor is reading.
+    void freeAttachSlot(const QSet<QString>& needed)
+    {
+        QStringList candidates;
+        for (const QString& alias : std::as_const(attached)) {
+            if (!needed.contains(alias))
+                candidates.append(alias);
+        }
+        std::sort(candidates.begin(), candidates.end(), [this](const QString& a, const QString& b) {
+            const qint64 ua = linkUses.value(a), ub = linkUses.value(b);
+            return ua != ub ? ua < ub : a < b;
+        });
+        for (const QString& alias : std::as_const(candidates)) {
+            const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(alias).toUtf8();
+            if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+                attached.remove(alias);
+                linkUses.remove(alias);
+                return;
+            }
+        }
+        throw OracleError(2020, QStringLiteral("too many database links in use"));
+    }
+
+    void attachLink(const QString& link, const QString& schema, const QSet<QString>& needed)
     {
         const QString alias = Translator::linkSchemaAlias(link, schema);
         if (attached.contains(alias))
@@ -331,6 +410,8 @@ struct Driver::Private
             throw OracleError(2041, QStringLiteral("client database did not begin a transaction: "
                                                    "database link %1 first used inside a transaction")
                                         .arg(link.toUpper()));
+        if (freeAttachSlots() <= 0)
+            freeAttachSlot(needed);
         execute(db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(alias), {file});
         attached.insert(alias);
     }
@@ -338,14 +419,24 @@ struct Driver::Private
     // Links named in the statement are attached before it runs; the schema comes from the alias.
     void attachLinksOf(const Translation& t)
     {
+        if (t.links.isEmpty())
+            return;
+        QList<std::pair<QString, QString>> used;
+        QSet<QString> needed;
         for (const QString& link : t.links) {
             // The translator names each link's schemas through linkSchemaAlias; attach those seen in the text.
             for (const QString& schema : DemoDatabase::schemaNames()) {
                 const QString alias = Translator::linkSchemaAlias(link, schema);
-                if (t.sql.contains(alias, Qt::CaseInsensitive) || blockMentions(t, alias))
-                    attachLink(link, schema);
+                if (t.sql.contains(alias, Qt::CaseInsensitive) || blockMentions(t, alias)) {
+                    used.append({link, schema});
+                    needed.insert(alias);
+                }
             }
         }
+        for (const auto& [link, schema] : std::as_const(used))
+            attachLink(link, schema, needed);
+        for (const QString& alias : std::as_const(needed))
+            ++linkUses[alias];
     }
 
     static bool blockMentions(const Translation& t, const QString& alias)
@@ -776,6 +867,8 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
         }
         Translator::createSessionTables(d.db);
         execute(d.db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        d.folder = folder;
+        d.attachLinksAtOpen();
         const QByteArray sequencesFile =
             QDir(folder).absoluteFilePath(QStringLiteral("sequences.db")).toUtf8();
         rc = sqlite3_open_v2(sequencesFile.constData(), &d.sequences, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
@@ -784,7 +877,6 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
             raise(d.sequences, rc);
         sqlite3_busy_timeout(d.sequences, 10000);
 
-        d.folder = folder;
         d.session = Session();
         d.session.db = d.db;
         d.session.folder = folder;
@@ -822,6 +914,7 @@ void Driver::close()
     m_d->sequences = nullptr;
     m_d->session.db = nullptr;
     m_d->attached.clear();
+    m_d->linkUses.clear();
     m_d->translations.clear();
     setOpen(false);
     setOpenError(false);

@@ -39,6 +39,9 @@ private slots:
     void statementCounter();
     void databaseLink();
     void sessionCompany();
+    void linkInsideATransaction_data();
+    void linkInsideATransaction();
+    void everySchemaOfALinkIsReachable();
 
 private:
     std::unique_ptr<HostDb> m_host;
@@ -314,6 +317,68 @@ void tst_Driver::sessionCompany()
     // Package state belongs to the session: another connection has no current company.
     QSqlDatabase other = m_host->open("other2");
     QVERIFY(scalar(other, "select QORTA.PKG_QORTA.Get_Empresa EMPRESA from dual").isNull());
+}
+
+void tst_Driver::linkInsideATransaction_data()
+{
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("read") << false << true;
+    QTest::newRow("write, committed") << true << true;
+    QTest::newRow("write, rolled back") << true << false;
+}
+
+void tst_Driver::linkInsideATransaction()
+{
+    QFETCH(bool, write);
+    QFETCH(bool, commit);
+    // The link is first named inside the transaction, after local work: Oracle takes it in its stride.
+    QVERIFY(m_db.transaction());
+    exec(m_db, "UPDATE QORTA_FIS.EMPRESA SET NOME_FANTASIA = 'Em transferência' WHERE CODIGO_EMPRESA = 3");
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec("SELECT COUNT(*) FROM qorta_mat.nota_entrada@FILIAL2 n"),
+             qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    const int before = q.value(0).toInt();
+    q.finish();
+    if (write)
+        exec(m_db,
+             "INSERT INTO QORTA_MAT.NOTA_ENTRADA@FILIAL2 (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, "
+             "NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, USUARIO, VALOR_TOTAL) "
+             "VALUES (990002, 2, 123456, '1', 801, TO_DATE('01/07/2024','DD/MM/YYYY'), NULL, 'ALMOX', 0)");
+    QVERIFY(commit ? m_db.commit() : m_db.rollback());
+    // Local and remote work are one transaction: both stay, or neither.
+    const bool kept = write && commit;
+    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM qorta_mat.nota_entrada@FILIAL2 n").toInt(),
+             before + (kept ? 1 : 0));
+    QCOMPARE(
+        scalar(m_db, "SELECT NOME_FANTASIA FROM QORTA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 3").toString() ==
+            "Em transferência",
+        commit);
+}
+
+void tst_Driver::everySchemaOfALinkIsReachable()
+{
+    // Six local schemas and six remote ones do not fit SQLite's ten attached databases: outside a
+    // transaction the least used remote schema makes room for the one a statement needs.
+    const QStringList statements = {
+        "SELECT COUNT(*) FROM qorta_rh.funcionario@FILIAL2",
+        "SELECT COUNT(*) FROM qorta_fin.cliente@FILIAL2",
+        "SELECT COUNT(*) FROM qorta_mat.material@FILIAL2",
+        "SELECT COUNT(*) FROM qorta_fis.empresa@FILIAL2",
+        "SELECT COUNT(*) FROM qorta_ven.produto@FILIAL2",
+        "SELECT COUNT(*) FROM qorta.config_qorta@FILIAL2",
+        "SELECT COUNT(*) FROM qorta_fin.cliente@FILIAL2 c, qorta_rh.funcionario@FILIAL2 f, "
+        "qorta_mat.material@FILIAL2 m WHERE c.codigo_cliente = 501 AND f.username = 'ALMOX' AND "
+        "m.codigo_material = 1",
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const QString& sql : statements) {
+            QSqlQuery q(m_db);
+            QVERIFY2(q.exec(sql) && q.next(), qPrintable(sql + ": " + q.lastError().text()));
+            QVERIFY2(q.value(0).toInt() > 0, qPrintable(sql));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Driver)
