@@ -467,12 +467,15 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             DBEdit_Quantidade->setLocked(true);
             DBEdit_Material->setFocus(Qt::OtherFocusReason);
         } else if (COMPRA_GRADE) {
+            // Sizes are typed for a material sold in sizes. Only a material of type 'M' can be saved
+            // as an item (the type step below and the check before every post refuse any other), so
+            // the grid opens for those; a product ('P') keeps it closed and is refused as before.
             db::TemporaryQuery grade({
                 QStringLiteral("select count(*) N"),
                 QStringLiteral("  from QORTA_MAT.MATERIAL M, QORTA_VEN.PRODUTO P"),
                 QStringLiteral(" where M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
                 QStringLiteral("   and M.CODIGO_MATERIAL = :codigo_material"),
-                QStringLiteral("   and M.TIPO_MATERIAL = 'P'"),
+                QStringLiteral("   and M.TIPO_MATERIAL = 'M'"),
                 QStringLiteral("   and P.TIPO = 'T'"),
             });
             grade.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);

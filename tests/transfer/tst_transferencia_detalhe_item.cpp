@@ -8,6 +8,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
@@ -16,6 +17,7 @@
 #include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,7 +37,7 @@ using Icon = ui::Prompter::Icon;
 // warehouse 10 of company 2. Material 1 is in UN with CX (100) and CT (12); 2 in PR with a sales
 // box CX of 12; 4 in SC with KG (0.02); 5 is deactivated in warehouse 1; 6 is not registered in
 // company 2; 7 is blocked; 8 was blocked and released; 9 is of direct application; 10 is a
-// product ('P') sold in sizes; 11 a material sold in sizes 38 to 42.
+// product ('P') sold in sizes; 11 a material sold in sizes 38 to 42, whose sizes the grid takes.
 class tst_TransferenciaDetalheItem final : public QObject
 {
     Q_OBJECT
@@ -48,6 +50,7 @@ private slots:
     void materialCheck();
     void codeMissingFromTheCatalogue();
     void directApplicationIsRefusedOnSaving();
+    void itemOfAnInterCompanyTransferRefreshesTheReceipt();
     void newItemStartsInTheUnitWithTheSmallestFactor_data();
     void newItemStartsInTheUnitWithTheSmallestFactor();
     void existingItemKeepsItsTypedUnit();
@@ -64,6 +67,7 @@ private slots:
     void sizeGridFollowsTheMaterial_data();
     void sizeGridFollowsTheMaterial();
     void firstSizeSavesTheItemAndQuantityIsTheSum();
+    void sizesTypedInTheGridAreStored();
     void generatedItemKeepsItsSizesButNotItsLabels();
     void titleClickSortsTheSizes();
     void f3OpensTheMaterialLookup();
@@ -94,6 +98,9 @@ private:
     QVariant itemGerado() const;
     QVariant idItem(int transferencia, int material) const;
     int itensNoBanco(int transferencia) const;
+    // Company 2 records the receipt of a transfer's output invoice in its own database, through a
+    // connection of its own (the link FILIAL2 is how company 1 reads it).
+    void registraRecebimento(int transferencia, const QDateTime& entrada, const QString& usuario) const;
 
     std::unique_ptr<LibrarySession> m_session;
     std::unique_ptr<TF_Transferencia_Material_Almoxarifado> m_lista;
@@ -246,6 +253,36 @@ int tst_TransferenciaDetalheItem::itensNoBanco(int transferencia) const
         .toInt();
 }
 
+void tst_TransferenciaDetalheItem::registraRecebimento(int transferencia, const QDateTime& entrada,
+                                                       const QString& usuario) const
+{
+    const QList<QVariantList> nota = rows(db(),
+                                          "SELECT N.NOTA_SAIDA, N.DATA_EMISSAO, C.CNPJ_CPF "
+                                          "FROM QORTA_MAT.NOTA_SAIDA N, QORTA_MAT.TRANSFERENCIA T, "
+                                          "QORTA_FIN.CLIENTE C WHERE T.SEQUENCIAL_NOTA_SAIDA = "
+                                          "N.SEQUENCIAL_NOTA_SAIDA AND N.CODIGO_CLIENTE = C.CODIGO_CLIENTE "
+                                          "AND T.ID_TRANSFERENCIA = :t",
+                                          {{"t", transferencia}});
+    QCOMPARE(nota.size(), 1);
+    {
+        QSqlDatabase filial =
+            QSqlDatabase::addDatabase(QStringLiteral("QORTASQLITE"), QStringLiteral("filial2"));
+        filial.setDatabaseName(m_session->host().folder() + QStringLiteral("/links/FILIAL2"));
+        filial.setUserName(usuario);
+        filial.setPassword(HostDb::password(usuario));
+        QVERIFY2(filial.open(), qPrintable(filial.lastError().text()));
+        // The invoice names the party by its tax number; the receiver knows it under its supplier code.
+        exec(filial,
+             "INSERT INTO QORTA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, "
+             "SERIE, CODIGO_FORNECEDOR, DATA_EMISSAO, DATA_ENTRADA, USUARIO, VALOR_TOTAL) "
+             "SELECT QORTA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 2, :numero, '1', F.CODIGO_FORNECEDOR, :emissao, "
+             ":entrada, USER, 0 FROM QORTA_MAT.FORNECEDOR F WHERE F.CNPJ_CPF = :cnpj",
+             {{"numero", nota[0][0]}, {"emissao", nota[0][1]}, {"entrada", entrada}, {"cnpj", nota[0][2]}});
+        filial.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("filial2"));
+}
+
 // --- the material check ------------------------------------------------------------------------
 
 void tst_TransferenciaDetalheItem::materialCheck_data()
@@ -378,6 +415,36 @@ void tst_TransferenciaDetalheItem::directApplicationIsRefusedOnSaving()
     QCOMPARE(prompter.calls().first().icon, Icon::Warning);
     QVERIFY(aberto);
     QCOMPARE(itensNoBanco(1), antes);
+}
+
+void tst_TransferenciaDetalheItem::itemOfAnInterCompanyTransferRefreshesTheReceipt()
+{
+    // Transfer 3 goes to company 2 with a generated invoice, which company 2 has now received. The
+    // receipt box is read through the link while the item's save is still in its transaction.
+    const QDateTime entrada(QDate(2024, 7, 2), QTime(16, 5));
+    registraRecebimento(3, entrada, QStringLiteral("OPERADOR"));
+    abreTransferencia(3);
+    const QVariant id = idItem(3, 1);
+    const double custo =
+        scalar(db(), "SELECT qorta_mat.custo_medio(1, T.DATA, 1) FROM QORTA_MAT.TRANSFERENCIA T "
+                     "WHERE T.ID_TRANSFERENCIA = 3")
+            .toDouble();
+    ui::ScriptedPrompter prompter;
+    alteraItem(id.toDouble(), [&] {
+        enterAte(item().DBEdit_Quantidade);
+        digita(item().DBEdit_Quantidade, QStringLiteral("60"));
+        item().B_Grava->click();
+    });
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(
+        rows(db(),
+             "SELECT QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL "
+             "FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :id",
+             {{"id", id}}),
+        QList<QVariantList>({{60.0, QStringLiteral("UN"), 60.0, custo, 60.0 * custo}}));
+    QVERIFY(!m_editor->GroupBox2->isHidden());
+    QCOMPARE(m_editor->DBText6->text(), QStringLiteral("02/07/2024 16:05:00"));
+    QCOMPARE(m_editor->DBText7->text(), QStringLiteral("OPERADOR"));
 }
 
 // --- units and quantities ----------------------------------------------------------------------
@@ -696,10 +763,11 @@ void tst_TransferenciaDetalheItem::sizeGridFollowsTheMaterial_data()
     QTest::addColumn<QStringList>("mensagens");
     QTest::addColumn<bool>("gradeEditavel");
     QTest::addColumn<int>("tamanhos");
-    // A product sold in sizes opens the grid, and the type step then refuses it.
+    // The grid opens for a material sold in sizes; a product sold in sizes, which can never be saved
+    // as an item, keeps it closed and is refused by the type step.
     QTest::newRow("product sold in sizes")
-        << "10" << QStringList{"Atenção! Somente é permitido informar material!"} << true << 4;
-    QTest::newRow("material sold in sizes") << "11" << QStringList() << false << 5;
+        << "10" << QStringList{"Atenção! Somente é permitido informar material!"} << false << 4;
+    QTest::newRow("material sold in sizes") << "11" << QStringList() << true << 5;
     QTest::newRow("material without sizes") << "1" << QStringList() << false << 0;
 }
 
@@ -785,6 +853,52 @@ void tst_TransferenciaDetalheItem::firstSizeSavesTheItemAndQuantityIsTheSum()
                   "WHERE ID_ITEM_TRANSFERENCIA = :id",
                   {{"id", id}}),
              QList<QVariantList>({{5.0, 5.0}}));
+}
+
+void tst_TransferenciaDetalheItem::sizesTypedInTheGridAreStored()
+{
+    configura(1);
+    abreTransferencia(1);
+    const int antes = itensNoBanco(1);
+    const double custo =
+        scalar(db(), "SELECT qorta_mat.custo_medio(11, T.DATA, 1) FROM QORTA_MAT.TRANSFERENCIA T "
+                     "WHERE T.ID_TRANSFERENCIA = 1")
+            .toDouble();
+    ui::ScriptedPrompter prompter;
+    QVariant id;
+    bool gradeComFoco = false;
+    novoItem([&] {
+        digita(item().DBEdit_Material, QStringLiteral("11"));
+        ui::DBGrid* grade = item().DBGrid_Tamanho;
+        gradeComFoco = QApplication::focusWidget() == grade;
+        id = itens().fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value();
+        // Size 38: typed over the cell and confirmed; leaving the row stores it.
+        grade->setCurrentIndex(grade->model()->index(0, 1));
+        QTest::keyClicks(grade, QStringLiteral("4"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(grade, Qt::Key_Down);
+        // Size 40: still being typed when "&Grava" is pressed.
+        grade->setCurrentIndex(grade->model()->index(2, 1));
+        QTest::keyClicks(grade, QStringLiteral("6"));
+        item().B_Grava->click();
+    });
+    QCOMPARE(prompter.texts(), QStringList());
+    QVERIFY(gradeComFoco);
+    QCOMPARE(itensNoBanco(1), antes + 1);
+    QCOMPARE(rows(db(),
+                  "SELECT T.SIGLA, G.QUANTIDADE, G.QUANTIDADE_ETIQUETA "
+                  "FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G, QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T "
+                  "WHERE G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND P.ID_TAMANHO = T.ID_TAMANHO "
+                  "AND G.ID_ITEM_TRANSFERENCIA = :id ORDER BY T.SIGLA",
+                  {{"id", id}}),
+             QList<QVariantList>({{QStringLiteral("38"), 4.0, 0.0}, {QStringLiteral("40"), 6.0, 0.0}}));
+    QCOMPARE(
+        rows(
+            db(),
+            "SELECT CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, "
+            "VALOR_UNITARIO, VALOR_TOTAL FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :id",
+            {{"id", id}}),
+        QList<QVariantList>({{11.0, 10.0, 10.0, QStringLiteral("PR"), custo, 10.0 * custo}}));
 }
 
 void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
