@@ -3,7 +3,9 @@
 // statements in the library's dialect, over the real schema; each one either raises
 // TranslationError or becomes SQL that SQLite prepares on a database with that schema, failing
 // at most with a "no such ..." error. Any other input is taken as raw text: it may raise only
-// TranslationError, translates the same way twice, and leaves no Oracle-only operator behind.
+// TranslationError or ORA-00911 (a character Oracle refuses), translates the same way twice, and
+// leaves no Oracle-only operator behind. In both, every line comment of the SQLite text is a
+// line comment of the Oracle text, whole: none swallows what followed it on its line.
 
 #include "FuzzCheck.h"
 #include "FuzzInput.h"
@@ -16,6 +18,7 @@
 #include "hostdb/Routines.h"
 #include "hostdb/Session.h"
 #include "hostdb/Sqlite.h"
+#include "hostdb/Tokenizer.h"
 #include "hostdb/Translator.h"
 
 #include <QCoreApplication>
@@ -53,6 +56,7 @@ struct HostSchema
             hostdb::execute(db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema), {file});
             tables += tablesOf(schema);
         }
+        hostdb::Translator::createSessionTables(db);
         tables.append({QString(), QStringLiteral("DUAL"), {QStringLiteral("DUMMY")}});
         session.db = db;
         hostdb::registerOracleFunctions(db, &session);
@@ -686,6 +690,57 @@ void requireNoOracleOperators(const QString& oracle, const QString& sql)
         if (at + 1 < code.size() && (code[at + 1].isLetterOrNumber() || code[at + 1] == u'_'))
             fuzz::fail("no @link is left", detail);
     }
+    if (code.contains(QStringLiteral("^=")))
+        fuzz::fail("no ^= is left, which SQLite does not know", detail);
+}
+
+QString withoutTrailingSpace(QString text)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+// Every line comment of the SQLite text, as SQLite reads it (to the next \n), is one of the
+// Oracle text's line comments (blanks at their ends aside): a comment that ran on would hide the
+// rest of its line.
+void requireLineCommentsWhole(const QString& oracle, const QString& sql)
+{
+    QStringList written;
+    for (const hostdb::Token& token : hostdb::Tokenizer::tokenize(oracle)) {
+        if (token.type == hostdb::Token::Type::Comment && token.text.startsWith(QStringLiteral("--")))
+            written << withoutTrailingSpace(token.text);
+    }
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            for (++i; i < n; ++i) {
+                if (sql[i] == c) {
+                    if (i + 1 < n && sql[i + 1] == c) {
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype end = sql.indexOf(u'\n', i);
+            if (end < 0)
+                end = n;
+            if (!written.contains(withoutTrailingSpace(sql.mid(i, end - i))))
+                fuzz::fail("a line comment ends where it ended in the Oracle text",
+                           QStringLiteral("Oracle:\n%1\nSQLite:\n%2").arg(oracle, sql));
+            i = end;
+        } else {
+            ++i;
+        }
+    }
 }
 
 QList<QString> statementsOf(const Translation& t)
@@ -731,10 +786,12 @@ bool translates(const QString& oracle, Translation& out)
     try {
         out = translator->translate(oracle);
         return true;
-    } catch (const hostdb::TranslationError&) {
+    } catch (const hostdb::OracleError& e) {
+        if (e.code() != 900 && e.code() != 911)
+            fuzz::fail("the translator raises nothing but TranslationError and ORA-00911", e.message());
         return false;
     } catch (const std::exception&) {
-        fuzz::fail("the translator raises nothing but TranslationError");
+        fuzz::fail("the translator raises nothing but TranslationError and ORA-00911");
     }
 }
 
@@ -763,6 +820,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         for (const QString& sql : statementsOf(t)) {
             requireNoOracleOperators(oracle, sql);
+            requireLineCommentsWhole(oracle, sql);
             requirePrepares(oracle, sql);
         }
         return 0;
@@ -775,7 +833,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Translation again;
     require(translates(oracle, again) && again.sql == t.sql && again.steps.size() == t.steps.size(),
             "a statement translates the same way twice");
-    for (const QString& sql : statementsOf(t))
+    for (const QString& sql : statementsOf(t)) {
         requireNoOracleOperators(oracle, sql);
+        requireLineCommentsWhole(oracle, sql);
+    }
     return 0;
 }

@@ -107,13 +107,9 @@ private:
             return Token{Token::Type::Link, m_text.sliced(start + 1, m_pos - start - 1).toString().toUpper()};
         }
         if (c == u'(') {
-            qsizetype i = m_pos + 1;
-            while (i < m_size && m_text[i].isSpace())
-                ++i;
+            qsizetype i = skipBlanks(m_pos + 1);
             if (at(i) == u'+') {
-                ++i;
-                while (i < m_size && m_text[i].isSpace())
-                    ++i;
+                i = skipBlanks(i + 1);
                 if (at(i) == u')') {
                     m_pos = i + 1;
                     return Token{Token::Type::OuterJoin, QStringLiteral("(+)")};
@@ -131,6 +127,26 @@ private:
         }
         ++m_pos;
         return make(Token::Type::Symbol, start);
+    }
+
+    // Blanks and comments from i on, which Oracle allows inside the (+) mark as between tokens.
+    qsizetype skipBlanks(qsizetype i) const
+    {
+        for (;;) {
+            while (i < m_size && m_text[i].isSpace())
+                ++i;
+            if (at(i) == u'-' && at(i + 1) == u'-') {
+                while (i < m_size && m_text[i] != u'\n' && m_text[i] != u'\r')
+                    ++i;
+            } else if (at(i) == u'/' && at(i + 1) == u'*') {
+                const qsizetype end = m_text.indexOf(u"*/", i + 2);
+                if (end < 0)
+                    return i;
+                i = end + 2;
+            } else {
+                return i;
+            }
+        }
     }
 
     static bool followsName(const QList<Token>& before)

@@ -369,6 +369,9 @@ private slots:
         QTest::newRow("line comment ending a moved condition")
             << "select a.x from a, b where b.k (+) = a.k -- fim\nand a.x > 1"
             << "SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K WHERE A.X > 1";
+        QTest::newRow("comments inside the (+) mark")
+            << "select a.x from a, b where b.k (/* opcional */ + -- b\n) = a.k"
+            << "SELECT A.X AS X FROM A LEFT JOIN B ON B.K = A.K";
         QTest::newRow("^= is not equal") << "select a from t where a ^= 1 and b^=c"
                                          << "SELECT A FROM T WHERE A <> 1 AND B<>C";
         QTest::newRow("UPDATE with an alias")
