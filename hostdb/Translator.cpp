@@ -819,10 +819,24 @@ void parseSetRole(const QString& s, qsizetype i, Translation& t)
     j = skipRawTrivia(rest, j);
     if (rawWord(rest, j).toUpper() != QStringView(u"BY"))
         throw syntax;
-    QString password = rest.mid(j).trimmed();
-    if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
-        password = password.mid(1, password.size() - 2);
-    if (password.isEmpty() ||
+    // The password: quoted as written, or unquoted up to a blank or a comment; only blanks and
+    // comments may follow it.
+    j = skipRawTrivia(rest, j);
+    QString password;
+    qsizetype end = j;
+    if (end < rest.size() && rest.at(end) == u'"') {
+        end = rest.indexOf(u'"', j + 1);
+        if (end < 0)
+            throw syntax;
+        password = rest.mid(j + 1, end - j - 1);
+        ++end;
+    } else {
+        while (end < rest.size() && !rest.at(end).isSpace() && rest.mid(end, 2) != QStringView(u"--") &&
+               rest.mid(end, 2) != QStringView(u"/*"))
+            ++end;
+        password = rest.mid(j, end - j);
+    }
+    if (password.isEmpty() || skipRawTrivia(rest, end) < rest.size() ||
         std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
         throw syntax;
     t.rolePassword = password;

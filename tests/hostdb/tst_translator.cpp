@@ -858,6 +858,9 @@ private slots:
                                    << "9K2M7Q";
         QTest::newRow("quoted") << "SET ROLE QORTA_USER IDENTIFIED BY \"Pw'x\" "
                                 << "Pw'x";
+        QTest::newRow("comments between the words")
+            << "SET /* papel */ ROLE QORTA_USER -- do sistema\nIDENTIFIED BY -- senha\n Ab12CD34 /* fim */ ;"
+            << "Ab12CD34";
     }
 
     void readsSetRole()
@@ -877,6 +880,8 @@ private slots:
         QTest::newRow("misspelt keyword") << "SET ROLE QORTA_USER IDENTIFED BY S3CRETPW";
         QTest::newRow("BY missing") << "SET ROLE QORTA_USER IDENTIFIED S3CRETPW";
         QTest::newRow("role missing") << "SET ROLE 'S3CRETPW";
+        QTest::newRow("unterminated quoted password") << "SET ROLE QORTA_USER IDENTIFIED BY \"S3CRETPW";
+        QTest::newRow("text after a comment") << "SET ROLE QORTA_USER IDENTIFIED BY S3CRETPW /* x */ extra";
     }
 
     void keepsTheRolePasswordOutOfErrors()
