@@ -144,6 +144,22 @@ void TF_DetailGrid2::cancelPendingRow()
         MainTable->cancel();
 }
 
+namespace {
+
+// Undoes the transaction of a failed save or delete. A rollback that fails as well (the
+// connection is gone, and the server undoes the work by itself) must neither hide the failure
+// the user has to read nor skip putting the record back.
+void desfazTransacao(db::Database* database) noexcept
+{
+    try {
+        if (database->inTransaction())
+            database->rollback();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 void TF_DetailGrid2::NovoRegistro(db::Query* MTable)
 {
     readPermissions();
@@ -184,8 +200,7 @@ void TF_DetailGrid2::ExcluiRegistro(db::Query* MTable)
         if (database->inTransaction())
             database->commit();
     } catch (...) {
-        if (database->inTransaction())
-            database->rollback();
+        desfazTransacao(database);
         Cancela();
         throw;
     }
@@ -231,8 +246,7 @@ void TF_DetailGrid2::Grava()
         if (database->inTransaction())
             database->commit();
     } catch (...) {
-        if (database->inTransaction())
-            database->rollback();
+        desfazTransacao(database);
         Altera();
         throw;
     }
