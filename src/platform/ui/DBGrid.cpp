@@ -265,13 +265,24 @@ void DBGrid::showDatasetRow(int row)
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || !current.isValid() || (previous.isValid() && previous.row() == current.row()))
+    if (syncing_ || removing_ || !current.isValid() ||
+        (previous.isValid() && previous.row() == current.row()))
         return;
     if (current.row() == dataset_->currentRow())
         return;
     const bool moved = runGuarded(this, [&] { dataset_->setCurrentRow(current.row()); });
     if (!moved)
         showDatasetRow(dataset_->currentRow());
+}
+
+void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // The view moves its current index off the rows going away; the dataset is deleting or
+    // cancelling its current row and decides itself which row is current afterwards (the grid
+    // follows it then). Moving the dataset now would leave it one row further on, where a
+    // cancelled delete brings back a row that is no longer the current one.
+    const QScopedValueRollback<bool> removing(removing_, true);
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
 void DBGrid::fillViewport()

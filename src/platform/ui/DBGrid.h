@@ -96,6 +96,7 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -114,6 +115,7 @@ private:
     GridDelegate* delegate_;
     bool readOnly_ = false;
     bool syncing_ = false;
+    bool removing_ = false;
 };
 
 } // namespace ui
