@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QToolButton>
@@ -96,6 +97,12 @@ QString TF_Erro::mensagemSemTraducao()
                           "Use \"Copiar informações técnicas\" para obter os detalhes.");
 }
 
+QString TF_Erro::mensagemConexaoPerdida()
+{
+    return QStringLiteral(
+        "A conexão com o banco de dados foi perdida. Feche o sistema e conecte-se novamente.");
+}
+
 void TF_Erro::Translate(QObject* sender, const std::exception& error)
 {
     Translate(sender, ui::ExceptionHandler::textOf(error));
@@ -111,7 +118,10 @@ void TF_Erro::Translate(QObject*, const QString& message)
     } catch (const std::exception& own) {
         // The handler's own database work failed: the user still reads something, and both
         // technical texts stay available for the copy command.
-        display({mensagemSemTraducao(), message + QLatin1Char('\n') + ui::ExceptionHandler::textOf(own)});
+        static const QRegularExpression conexaoPerdida(QStringLiteral("ORA-(03113|03114|03135)\\b"));
+        const QString shown =
+            conexaoPerdida.match(message).hasMatch() ? mensagemConexaoPerdida() : mensagemSemTraducao();
+        display({shown, message + QLatin1Char('\n') + ui::ExceptionHandler::textOf(own)});
     }
 }
 

@@ -45,6 +45,9 @@ public:
 
     // Shown when the server cannot translate a message (its connection failed, say).
     static QString mensagemSemTraducao();
+    // Shown instead when the failure itself was the loss of the connection: no server can
+    // translate it then, and the user has to know that the session is gone.
+    static QString mensagemConexaoPerdida();
 
 private:
     struct Pending
