@@ -175,8 +175,14 @@ void tst_NotaSaida::caixasEComandos()
                "CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, DATA_ALTERACAO, SITUACAO) "
                "VALUES (9001, 1, 4, TO_DATE('01/07/2024','DD/MM/YYYY'), 'ALMOX', SYSDATE, 'P')");
     m_prompter->answer(Button::Ok);
+    const QString notaDaTransferencia =
+        "SELECT N.NOTA_SAIDA, DECODE(N.SITUACAO, 'G', 'Gerada', 'I', 'Impressa', "
+        "'C', 'Cancelada', 'R', 'Denegada') FROM QORTA_MAT.TRANSFERENCIA T, "
+        "QORTA_MAT.NOTA_SAIDA N WHERE T.SEQUENCIAL_NOTA_SAIDA = "
+        "N.SEQUENCIAL_NOTA_SAIDA AND T.ID_TRANSFERENCIA = :id";
+    const auto antes = rows(db(), notaDaTransferencia, {{"id", id}});
     bool viuOrigem = !origem, viuDestino = !destino, viuBotao = !botao;
-    QString viuLegenda, viuSituacao, viuFaturamento;
+    QString viuLegenda, viuSituacao, viuFaturamento, viuNumero;
     QList<bool> viuComandos;
     abre(id, [&](Editor& e) {
         viuOrigem = !e.GroupBox1->isHidden();
@@ -184,6 +190,7 @@ void tst_NotaSaida::caixasEComandos()
         viuLegenda = e.SpeedButton1->text();
         viuBotao = e.SpeedButton1->isEnabled();
         viuSituacao = e.DBText4->text();
+        viuNumero = e.DBText8->text();
         viuFaturamento = e.DBText5->text();
         for (QToolButton* b : {e.B_Grava, e.b_adiciona, e.b_modifica, e.b_exclui, e.B_Gerar})
             viuComandos << b->isEnabled();
@@ -194,6 +201,11 @@ void tst_NotaSaida::caixasEComandos()
     QCOMPARE(viuBotao, botao);
     QCOMPARE(viuComandos, QList<bool>(5, comandos));
     QCOMPARE(viuSituacao, situacao);
+    // The box shows the invoice as the database holds it, and looking at it changes nothing there.
+    QCOMPARE(antes.size(), situacao.isEmpty() ? 0 : 1);
+    QCOMPARE(viuNumero, antes.isEmpty() ? QString() : antes[0][0].toString());
+    QCOMPARE(viuSituacao, antes.isEmpty() ? QString() : antes[0][1].toString());
+    QCOMPARE(rows(db(), notaDaTransferencia, {{"id", id}}), antes);
     // The billing date, without its time.
     QVERIFY2(QRegularExpression(situacao.isEmpty() ? "^$" : "^\\d\\d/\\d\\d/\\d{4}$")
                  .match(viuFaturamento)
@@ -458,10 +470,23 @@ void tst_NotaSaida::nomeDoLink()
     m_prompter->answer(Button::Ok);
     QString texto;
     bool aberto = !aceito;
+    hostdb::instruments::clearReceivedStatements();
+    hostdb::instruments::setRecordStatements(true);
     abre(4, [&](Editor& e) {
         texto = e.Q_Destino->text();
         aberto = e.Q_Destino->isActive();
     });
+    hostdb::instruments::setRecordStatements(false);
+    QStringList pelaLigacao;
+    for (const QString& enviado : hostdb::instruments::receivedStatements()) {
+        if (enviado.contains("nota_entrada@", Qt::CaseInsensitive))
+            pelaLigacao << enviado;
+    }
+    // A refused name never reaches the database inside a statement.
+    QCOMPARE(pelaLigacao.isEmpty(), !aceito);
+    for (const QString& enviado : std::as_const(pelaLigacao))
+        QVERIFY2(QRegularExpression("qorta_mat\\.nota_entrada@FILIAL2 n\\s").match(enviado).hasMatch(),
+                 qPrintable(enviado));
     QCOMPARE(aberto, aceito);
     QCOMPARE(m_prompter->texts().contains("DataBase Link não configurado para a empresa 2!"), !aceito);
     if (aceito)

@@ -8,6 +8,7 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
 #include "shell/U_Datamodule_Library.h"
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<LibrarySession> m_session;
     std::unique_ptr<ui::ScriptedPrompter> m_prompter;
     std::unique_ptr<TF_Transferencia_Material_Almoxarifado> m_lista;
+    QStringList m_erros;
 };
 
 void tst_TransferenciaDetalhe::init()
@@ -91,6 +93,10 @@ void tst_TransferenciaDetalhe::init()
     options.parts.freeLookups = &freeLookupDialogs;
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();
+    // A failure no test expects is recorded instead of waiting in the error dialog.
+    m_erros.clear();
+    ui::ExceptionHandler::install(
+        [this](QObject*, const std::exception& e) { m_erros << ui::ExceptionHandler::textOf(e); });
     m_lista = std::make_unique<TF_Transferencia_Material_Almoxarifado>();
     m_lista->CheckBox3->setChecked(true);
     m_lista->cbDenegada->setChecked(true);
@@ -99,10 +105,13 @@ void tst_TransferenciaDetalhe::init()
 
 void tst_TransferenciaDetalhe::cleanup()
 {
+    const QStringList erros = m_erros;
     ui::clearModalActions();
     m_lista.reset();
     m_prompter.reset();
+    ui::ExceptionHandler::reset();
     m_session.reset();
+    QVERIFY2(erros.isEmpty(), qPrintable(erros.join(QStringLiteral(" | "))));
 }
 
 void tst_TransferenciaDetalhe::naTela(Editor& editor, std::function<void()> corpo, Button aoFechar)
@@ -173,15 +182,29 @@ void tst_TransferenciaDetalhe::origemConferidaAoSairDoCampo()
     QFETCH(QString, nome);
     QString foco;
     QVariant codigoGravado, nomeGravado, empresa;
+    double id = 0;
     nova([&](Editor& e) {
         m_prompter->answer(Button::Ok);
         digita(e.DBEdit1, codigo);
         foco = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
         db::Query& q = *m_lista->Q_Transferencia;
+        id = q.fieldByName("ID_TRANSFERENCIA").asFloat();
         codigoGravado = q.fieldByName("CODIGO_ALMOXARIFADO").value();
         nomeGravado = q.fieldByName("NOME_ALMOXARIFADO").value();
         empresa = q.fieldByName("CODIGO_EMPRESA").value();
+        // "&Grava" checks the field that has the focus again: a refused origin is never stored.
+        q.fieldByName("CODIGO_ALMOXARIFADO_DESTINO").setAsFloat(1);
+        m_prompter->answer(Button::Ok);
+        e.B_Grava->click();
     });
+    const auto gravada = rows(db(),
+                              "SELECT CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO FROM "
+                              "QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+                              {{"id", id}});
+    if (recusado)
+        QCOMPARE(gravada, QList<QVariantList>());
+    else
+        QCOMPARE(gravada, QList<QVariantList>({{codigo.toDouble(), 1.0}}));
     if (recusado) {
         QCOMPARE(m_prompter->texts().value(0),
                  QString("Almoxarifado não cadastrado no Sistema ou não esta ativo!"));
@@ -240,6 +263,7 @@ void tst_TransferenciaDetalhe::geraDependeDosAlmoxarifados()
     QFETCH(bool, gerar);
     bool habilitado = !gerar;
     QString destinoGravado;
+    double id = 0;
     nova([&](Editor& e) {
         for (int i = 0; i < 3; ++i)
             m_prompter->answer(Button::Ok); // the database-link message, where there is one
@@ -247,9 +271,23 @@ void tst_TransferenciaDetalhe::geraDependeDosAlmoxarifados()
         digita(e.DBEdit2, destino);
         habilitado = e.B_Gerar->isEnabled();
         destinoGravado = m_lista->Q_Transferencia->fieldByName("NOME_ALMOXARIFADO_DESTINO").asString();
+        id = m_lista->Q_Transferencia->fieldByName("ID_TRANSFERENCIA").asFloat();
+        e.B_Grava->click();
     });
     QVERIFY(!destinoGravado.isEmpty());
     QCOMPARE(habilitado, gerar);
+    // What decided it, as stored: the warehouses' companies and whether one is of third parties.
+    const auto gravada =
+        rows(db(),
+             "SELECT O.CODIGO_EMPRESA, D.CODIGO_EMPRESA, NVL(O.TERCEIROS, 0) + "
+             "NVL(D.TERCEIROS, 0) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO O, "
+             "QORTA_MAT.V_ALMOXARIFADO D WHERE T.CODIGO_ALMOXARIFADO = O.CODIGO_ALMOXARIFADO "
+             "AND T.CODIGO_ALMOXARIFADO_DESTINO = D.CODIGO_ALMOXARIFADO "
+             "AND T.ID_TRANSFERENCIA = :id AND T.CODIGO_ALMOXARIFADO = :o "
+             "AND T.CODIGO_ALMOXARIFADO_DESTINO = :d",
+             {{"id", id}, {"o", origem.toDouble()}, {"d", destino.toDouble()}});
+    QCOMPARE(gravada.size(), 1);
+    QCOMPARE(gravada[0][0] != gravada[0][1] || gravada[0][2].toInt() > 0, gerar);
 }
 
 void tst_TransferenciaDetalhe::pesquisaPorF3GravaOCodigo()
