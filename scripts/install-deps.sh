@@ -2,7 +2,7 @@
 # Installs the Debian packages the project builds, tests and runs with.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation

@@ -1,0 +1,5 @@
+// The target that builds the tests' precompiled header; it does nothing itself.
+int main()
+{
+    return 0;
+}
