@@ -267,6 +267,18 @@ void TF_Login_Confirmacao::showEvent(QShowEvent* event)
 void TF_Login_Confirmacao::changeEvent(QEvent* event)
 {
     TFilter::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        ui::runGuarded(this, [this] { FormActivate(); });
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    // Closing the error dialog of a failed refill activates this dialog again: refilling then
+    // would fail the same way (the connection is gone) and bring the error back for ever. The
+    // user has been told once; the next activation refills again.
+    if (m_refilling)
+        return;
+    if (m_refillFailed) {
+        m_refillFailed = false;
+        return;
+    }
+    m_refilling = true;
+    m_refillFailed = !ui::runGuarded(this, [this] { FormActivate(); });
+    m_refilling = false;
 }

@@ -66,6 +66,9 @@ private:
     void disconnectLogin();
 
     const QString m_loginConnection;
+    // The refill on activation: running now, and failed last time (see changeEvent).
+    bool m_refilling = false;
+    bool m_refillFailed = false;
 };
 
 extern TF_Login_Confirmacao* F_Login_Confirmacao;
