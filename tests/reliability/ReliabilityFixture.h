@@ -276,20 +276,29 @@ public:
     // What the user was told: message boxes and error dialogs, in order.
     QStringList messages;
     QStringList errors;
+    // Both, in the order they were shown.
+    QStringList told;
     QStringList inputBoxes;
     int refusedLogins = 0;
+    // The error dialog kept coming back as soon as it was closed: the window it returned to
+    // failed again on being activated.
+    bool errorLoop = false;
 
     void forget()
     {
         messages.clear();
         errors.clear();
+        told.clear();
         inputBoxes.clear();
         refusedLogins = 0;
+        errorLoop = false;
+        m_activationsGivenBack = 0;
     }
 
     Button message(const QString& text, Icon, Buttons buttons, std::optional<Button>) override
     {
         messages << text;
+        told << text;
         const auto it = m_rules.constFind(text);
         return it != m_rules.cend() ? it.value() : escapeAnswer(buttons);
     }
@@ -309,16 +318,7 @@ public:
         window->activateWindow();
         QApplication::setActiveWindow(window);
         if (!QTest::qWaitForWindowActive(window))
-            qWarning("window %s did not become active: active %s focus window %s modal %s visible %d",
-                     qPrintable(window->objectName()),
-                     QApplication::activeWindow() ? qPrintable(QApplication::activeWindow()->objectName())
-                                                  : "-",
-                     QGuiApplication::focusWindow() ? qPrintable(QGuiApplication::focusWindow()->objectName())
-                                                    : "-",
-                     QApplication::activeModalWidget()
-                         ? qPrintable(QApplication::activeModalWidget()->objectName())
-                         : "-",
-                     window->isVisible());
+            qWarning("window %s did not become active", qPrintable(window->objectName()));
     }
 
 private:
@@ -344,7 +344,9 @@ private:
     {
         if (auto* erro = qobject_cast<TF_Erro*>(dialog)) {
             errors << erro->Memo1->toPlainText();
+            told << erro->Memo1->toPlainText();
             erro->SpeedButton1Click();
+            giveActivationBack(erro);
             return;
         }
         if (auto* login = qobject_cast<TF_Login_Confirmacao*>(dialog)) {
@@ -370,6 +372,25 @@ private:
             dialog->done(QDialog::Rejected);
     }
 
+    // A window manager hands the activation back to the modal window under a closed dialog; the
+    // offscreen platform does not, so it is done here.
+    void giveActivationBack(QDialog* closed)
+    {
+        QWidget* top = QApplication::activeModalWidget();
+        if (!top || top == closed || errorLoop)
+            return;
+        if (++m_activationsGivenBack > MaxActivationsGivenBack) {
+            errorLoop = true;
+            return;
+        }
+        top->activateWindow();
+        QApplication::setActiveWindow(top);
+        if (!QTest::qWaitForWindowActive(top, 1000))
+            qWarning("window %s did not become active again", qPrintable(top->objectName()));
+    }
+
+    static constexpr int MaxActivationsGivenBack = 20;
+    int m_activationsGivenBack = 0;
     QHash<QString, Button> m_rules;
     ui::Prompter* m_previous = nullptr;
 };

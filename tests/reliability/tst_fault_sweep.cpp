@@ -68,6 +68,7 @@ struct Observation
     Outcome outcome = Outcome::After;
     QString screen; // empty when the screen was as it should be
     bool transactionLeft = false;
+    bool errorLoop = false;
     QStringList errors;
     QStringList messages;
     // After a failure that stored nothing, the user tries again, the fault gone: that must store
@@ -112,6 +113,7 @@ public:
         m_seen.received = hostdb::instruments::receivedStatements();
         m_seen.errors = m_user.errors;
         m_seen.messages = m_user.messages;
+        m_seen.errorLoop = m_user.errorLoop;
         m_seen.transactionLeft = DataModule_Library && DataModule_Library->Database1->inTransaction();
         m_seen.database = m_run.snapshot();
         m_seen.outcome = m_reference ? classify(m_seen.database) : Outcome::After;
@@ -515,6 +517,8 @@ void tst_FaultSweep::sweep()
                          .arg(differingTables(ref.before, seen.database).join(QStringLiteral(", ")));
         if (seen.transactionLeft)
             wrong << QStringLiteral("a transaction was left open");
+        if (seen.errorLoop)
+            wrong << QStringLiteral("the error dialog keeps coming back");
         if (!seen.errors.contains(expected) &&
             !seen.messages.contains(QStringLiteral("Senha e usuário não combinam !")))
             wrong << QStringLiteral("the user was not told (errors: %1; messages: %2)")
