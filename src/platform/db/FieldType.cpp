@@ -140,7 +140,12 @@ namespace {
 
 [[noreturn]] void invalidValue(const QVariant& value, const QString& what)
 {
-    throw DatabaseError(QStringLiteral("'%1' não é um valor válido para %2").arg(valueToText(value), what));
+    // The message shows what was typed, but a pasted page of text would bury the message itself.
+    constexpr qsizetype Shown = 40;
+    QString text = valueToText(value);
+    if (text.size() > Shown)
+        text = text.left(text.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown) + QStringLiteral("…");
+    throw DatabaseError(QStringLiteral("'%1' não é um valor válido para %2").arg(text, what));
 }
 
 bool isNumberVariant(const QVariant& value)
