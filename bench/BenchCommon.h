@@ -1,81 +1,55 @@
 #pragma once
 
-// Shared by the benchmarks: cached demo databases, timing of alternating runs, the result line.
+// Shared by the benchmark scenarios: cached demo databases, alternating timed runs, memory
+// readings, child processes and the result line.
 
-#include "hostdb/DemoDatabase.h"
-#include "hostdb/Driver.h"
-
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QLockFile>
-#include <QSettings>
 #include <QString>
+#include <QStringList>
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace bench {
 
-// A demo database of the given size, built once and kept under bench-data/ beside the binaries.
-inline QString demoDatabase(int transfers, int itemsPerTransfer = 3)
+// What a demo database holds beyond the demo options; part of its cache key.
+struct DemoSpec
 {
-    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
-    QDir().mkpath(base);
-    const QString folder = QStringLiteral("%1/transfers-%2-%3").arg(base).arg(transfers).arg(itemsPerTransfer);
-    QLockFile lock(folder + QStringLiteral(".lock"));
-    lock.setStaleLockTime(0);
-    lock.lock();
-    if (!QFile::exists(folder + QStringLiteral("/.complete"))) {
-        QDir(folder).removeRecursively();
-        std::printf("building a demo database with %d transfers ...\n", transfers);
-        std::fflush(stdout);
-        hostdb::DemoOptions options;
-        options.transfers = transfers;
-        options.itemsPerTransfer = itemsPerTransfer;
-        options.seedFile = QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini");
-        hostdb::DemoDatabase::create(folder, options);
-        QFile done(folder + QStringLiteral("/.complete"));
-        done.open(QIODevice::WriteOnly);
-    }
-    return folder;
-}
+    int transfers = 1000;
+    int itemsPerTransfer = 0;
+    // Extra rows written after seeding (a name for the cache key, and the step itself).
+    QString extraName;
+    std::function<void(const QString& folder)> extra;
+};
 
-inline QString seedPassword(const QString& user)
-{
-    QSettings seed(QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini"), QSettings::IniFormat);
-    return seed.value(QStringLiteral("users/") + user).toString();
-}
+// A demo database of that size, built once and kept under bench-data/ beside the binaries. The
+// cache key holds the schema scripts, so a schema change builds the database again.
+QString demoDatabase(const DemoSpec& spec);
 
-// Runs both sides alternately, `runs` times each, and returns the ratio of their medians.
-inline double ratio(int runs, const std::function<void()>& ours, const std::function<void()>& reference)
-{
-    std::vector<qint64> a, b;
-    ours();
-    reference(); // warm both caches
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        ours();
-        a.push_back(t.nsecsElapsed());
-        t.restart();
-        reference();
-        b.push_back(t.nsecsElapsed());
-    }
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return double(a[a.size() / 2]) / double(std::max<qint64>(1, b[b.size() / 2]));
-}
+QString seedPassword(const QString& user);
 
-// Prints "name: ratio R (goal <= G)" and returns whether it is within the goal.
-inline bool report(const char* name, double value, double goal)
-{
-    std::printf("%s: ratio %.2f (goal <= %.2f)\n", name, value, goal);
-    std::fflush(stdout);
-    return value <= goal;
-}
+// Runs both sides alternately, `runs` times each after one warm-up run of each, and returns the
+// median of the ratios of each pair of runs: a pair runs close together in time, so a burst of
+// load from other processes on the machine spoils one pair, not the median. Each side returns
+// the nanoseconds of the part it measures.
+double ratio(int runs, const std::function<qint64()>& ours, const std::function<qint64()>& reference);
+// The same when the whole call is measured.
+double ratioOfCalls(int runs, const std::function<void()>& ours, const std::function<void()>& reference);
+
+// Nanoseconds taken by the call.
+qint64 timed(const std::function<void()>& call);
+
+// From /proc/self/status: resident memory now (VmRSS) and at its peak (VmHWM), in kilobytes.
+long residentKilobytes();
+long peakResidentKilobytes();
+
+// Runs this executable with the arguments in a child process and returns the last line it
+// printed on stdout as a number; -1 when it failed.
+long childNumber(const QStringList& arguments);
+
+// Progress and details go to stderr, so that stdout holds only the result lines.
+void note(const QString& text);
+
+// A failure of a scenario's set-up or of a run; the scenario is reported as failed.
+[[noreturn]] void fail(const QString& text);
 
 } // namespace bench

@@ -1,0 +1,185 @@
+#include "BenchCommon.h"
+
+#include "hostdb/DemoDatabase.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLockFile>
+#include <QProcess>
+#include <QSettings>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace bench {
+
+namespace {
+
+// The schema scripts compiled into the embedded database decide its indexes and triggers.
+QString schemaFingerprint()
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QDirIterator it(QStringLiteral(":/hostdb/schema"), QDir::Files);
+    QStringList files;
+    while (it.hasNext())
+        files.append(it.next());
+    files.sort();
+    for (const QString& path : std::as_const(files)) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            hash.addData(file.readAll());
+    }
+    return QString::fromLatin1(hash.result().toHex().left(10));
+}
+
+long statusKilobytes(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted(key);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+QString demoDatabase(const DemoSpec& spec)
+{
+    const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
+    QDir().mkpath(base);
+    const QString prefix = QStringLiteral("transfers-%1-%2%3-")
+                               .arg(spec.transfers)
+                               .arg(spec.itemsPerTransfer)
+                               .arg(spec.extraName.isEmpty() ? QString() : QLatin1Char('-') + spec.extraName);
+    const QString name = prefix + schemaFingerprint();
+    const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    const QString folder = base + QLatin1Char('/') + name;
+    QLockFile lock(folder + QStringLiteral(".lock"));
+    lock.setStaleLockTime(0);
+    lock.lock();
+    if (!QFile::exists(folder + QStringLiteral("/.complete"))) {
+        // Databases of an older schema are of no use any more.
+        const QString fingerprint = QLatin1Char('-') + schemaFingerprint();
+        for (const QString& old : QDir(base).entryList({QStringLiteral("transfers-*")}, QDir::Dirs)) {
+            if (!old.endsWith(fingerprint)) {
+                QDir(base + QLatin1Char('/') + old).removeRecursively();
+                QFile::remove(base + QLatin1Char('/') + old + QStringLiteral(".lock"));
+            }
+        }
+        QDir(folder).removeRecursively();
+        note(QStringLiteral("building a demo database with %1 transfers ...").arg(spec.transfers));
+        hostdb::DemoOptions options;
+        options.transfers = spec.transfers;
+        options.itemsPerTransfer = spec.itemsPerTransfer;
+        options.seedFile = QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini");
+        hostdb::DemoDatabase::create(folder, options);
+        if (spec.extra)
+            spec.extra(folder);
+        QFile done(folder + QStringLiteral("/.complete"));
+        if (!done.open(QIODevice::WriteOnly))
+            fail(QStringLiteral("cannot write %1").arg(done.fileName()));
+        note(QStringLiteral("... built in %1 s").arg(started.elapsed() / 1000.0, 0, 'f', 1));
+    }
+    return folder;
+}
+
+QString seedPassword(const QString& user)
+{
+    QSettings seed(QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini"),
+                   QSettings::IniFormat);
+    return seed.value(QStringLiteral("users/") + user).toString();
+}
+
+double ratio(int runs, const std::function<qint64()>& ours, const std::function<qint64()>& reference)
+{
+    ours();
+    reference(); // warm both caches
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        // Who goes first alternates too, so that neither side always finds the other's leftovers.
+        qint64 a = 0, b = 0;
+        if (i % 2 == 0) {
+            a = ours();
+            b = reference();
+        } else {
+            b = reference();
+            a = ours();
+        }
+        ratios.push_back(double(a) / double(std::max<qint64>(1, b)));
+    }
+    return median(ratios);
+}
+
+double ratioOfCalls(int runs, const std::function<void()>& ours, const std::function<void()>& reference)
+{
+    return ratio(
+        runs, [&] { return timed(ours); }, [&] { return timed(reference); });
+}
+
+qint64 timed(const std::function<void()>& call)
+{
+    QElapsedTimer timer;
+    timer.start();
+    call();
+    return timer.nsecsElapsed();
+}
+
+long residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
+}
+
+long peakResidentKilobytes()
+{
+    return statusKilobytes("VmHWM:");
+}
+
+long childNumber(const QStringList& arguments)
+{
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    const QList<QByteArray> lines = child.readAllStandardOutput().trimmed().split('\n');
+    bool ok = false;
+    const long value = lines.last().trimmed().toLong(&ok);
+    return ok ? value : -1;
+}
+
+void note(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    std::fflush(stderr);
+}
+
+void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+} // namespace bench

@@ -1,0 +1,61 @@
+#include "ListScreen.h"
+
+#include "BenchCommon.h"
+
+#include "platform/ui/DBGrid.h"
+#include "shell/Library.h"
+#include "transfer/U_Transferencia_Material_Almoxarifado.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
+
+namespace bench {
+
+namespace {
+
+// Sees the list grid paint itself with rows in it.
+class PaintWatch final : public QObject
+{
+public:
+    bool drawn = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !drawn) {
+            auto* grid = qobject_cast<ui::DBGrid*>(watched->parent());
+            if (grid && grid->viewport() == watched && grid->objectName() == QLatin1String("DBGrid1") &&
+                grid->model() && grid->model()->rowCount() > 0)
+                drawn = true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+ListScreen::ListScreen()
+{
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    Library::executa_transferencia(false);
+    const QDeadlineTimer deadline(60000);
+    while (!watch.drawn && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    qApp->removeEventFilter(&watch);
+    m_screen = qobject_cast<TF_Transferencia_Material_Almoxarifado*>(Library::transferList());
+    if (!watch.drawn || !m_screen)
+        fail(QStringLiteral("the transfer list did not draw its rows"));
+}
+
+ListScreen::~ListScreen()
+{
+    QPointer<TF_Transferencia_Material_Almoxarifado> guard(m_screen);
+    if (guard)
+        guard->close();
+    delete guard.data();
+    QCoreApplication::processEvents();
+}
+
+} // namespace bench

@@ -1,0 +1,166 @@
+#include "RawDatabase.h"
+
+#include "BenchCommon.h"
+#include "RawValues.h"
+
+#include "hostdb/DemoDatabase.h"
+#include "hostdb/OracleFunctions.h"
+#include "hostdb/Routines.h"
+#include "hostdb/Translator.h"
+
+#include <QDateTime>
+#include <QDir>
+
+#include <sqlite3.h>
+
+namespace bench {
+
+namespace {
+
+int digits(const unsigned char* s, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count; ++i)
+        value = value * 10 + (s[i] - '0');
+    return value;
+}
+
+bool isDateTime(const unsigned char* s, int n)
+{
+    if (n != 19)
+        return false;
+    static const char pattern[] = "dddd-dd-dd dd:dd:dd";
+    for (int i = 0; i < 19; ++i) {
+        if (pattern[i] == 'd' ? (s[i] < '0' || s[i] > '9') : s[i] != pattern[i])
+            return false;
+    }
+    return true;
+}
+
+QVariant textValue(const unsigned char* s, int n)
+{
+    if (isDateTime(s, n))
+        return QDateTime(QDate(digits(s, 4), digits(s + 5, 2), digits(s + 8, 2)),
+                         QTime(digits(s + 11, 2), digits(s + 14, 2), digits(s + 17, 2)));
+    return QString::fromUtf8(reinterpret_cast<const char*>(s), n);
+}
+
+// Keeps the optimiser from dropping values nobody reads.
+volatile qint64 g_sink = 0;
+
+} // namespace
+
+RawDatabase::RawDatabase(const QString& folder)
+{
+    const QDir dir(folder);
+    if (sqlite3_open_v2(dir.absoluteFilePath(QStringLiteral("system.db")).toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("cannot open %1").arg(folder));
+    sqlite3_busy_timeout(m_db, 10000);
+    for (const QString& schema : hostdb::DemoDatabase::schemaNames()) {
+        const QByteArray sql =
+            QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                .arg(dir.absoluteFilePath(schema.toLower() + QStringLiteral(".db")), schema)
+                .toUtf8();
+        exec(sql.constData());
+    }
+    hostdb::Translator::createSessionTables(m_db);
+    m_session = std::make_unique<hostdb::Session>();
+    m_session->db = m_db;
+    m_session->folder = dir.absolutePath();
+    m_session->user = QStringLiteral("ALMOX");
+    m_session->currentCompany = 1;
+    m_session->roleEnabled = true;
+    m_session->nlsSet = true;
+    hostdb::registerOracleFunctions(m_db, m_session.get());
+    hostdb::Routines::registerFunctions(*m_session);
+}
+
+RawDatabase::~RawDatabase()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void RawDatabase::exec(const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error);
+        sqlite3_free(error);
+        fail(text);
+    }
+}
+
+sqlite3_stmt* RawDatabase::prepare(const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    return statement;
+}
+
+void RawDatabase::finalize(sqlite3_stmt* statement)
+{
+    sqlite3_finalize(statement);
+}
+
+void RawDatabase::run(sqlite3_stmt* statement)
+{
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
+void RawDatabase::setStatusFilter(const QStringList& codes)
+{
+    exec("DELETE FROM TEMP.CLAUSULA_IN WHERE CHAVE = 0");
+    sqlite3_stmt* insert = prepare("INSERT INTO TEMP.CLAUSULA_IN (CHAVE, CARACTER) VALUES (0, ?1)");
+    for (const QString& code : codes) {
+        const QByteArray text = code.toUtf8();
+        sqlite3_bind_text(insert, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        run(insert);
+        sqlite3_reset(insert);
+    }
+    finalize(insert);
+}
+
+QVariant RawDatabase::column(sqlite3_stmt* statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+        return textValue(sqlite3_column_text(statement, column), sqlite3_column_bytes(statement, column));
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    default:
+        return QVariant();
+    }
+}
+
+qint64 RawDatabase::readRows(const char* sql, qint64 limit)
+{
+    sqlite3_stmt* statement = prepare(sql);
+    const int columns = sqlite3_column_count(statement);
+    RawValues values(columns);
+    qint64 rows = 0;
+    int rc = SQLITE_ROW;
+    while (rows < limit && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int i = 0; i < columns; ++i)
+            g_sink = g_sink + (values.read(statement, i).isNull() ? 0 : 1);
+        ++rows;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        finalize(statement);
+        fail(error);
+    }
+    finalize(statement);
+    return rows;
+}
+
+} // namespace bench

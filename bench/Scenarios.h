@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace bench {
+
+class HostSession;
+
+// What every scenario gets: the number of timed runs, the library's session and the demo
+// databases (each built on first request and cached between runs of the command).
+class Context final
+{
+public:
+    // scale: transfers of the big list (1,000,000 unless told otherwise, to profile on less).
+    Context(int runs, int scale, HostSession& host) : m_runs(runs), m_scale(scale), m_host(host) {}
+
+    int runs() const { return m_runs; }
+    HostSession& host() { return m_host; }
+
+    // 1,000,000 and 1,000 transfers without items; the list screens' databases.
+    QString bigList();
+    QString smallList();
+    // 1,000 transfers; the first ordinary one (ItemTransfer, pending, no invoice) has 2,000 items.
+    QString items();
+    // That many transfers, for the listing of the list with every status ticked.
+    QString listing(int transfers);
+    static constexpr int ItemTransfer = 19;
+    static constexpr int ItemCount = 2000;
+
+private:
+    int m_runs;
+    int m_scale;
+    HostSession& m_host;
+    QString m_big, m_small, m_items;
+    QHash<int, QString> m_listings;
+};
+
+// One measured scenario: the ratio of our side to the reference, and what else it reports.
+struct Outcome
+{
+    double ratio = 0;
+    QString details; // appended to the result line when not empty
+};
+
+// The transfer list through the driver and the dataset, against the raw sqlite3 API.
+Outcome listFirstPage(Context& context);
+Outcome listFullScan(Context& context);
+Outcome filterApply(Context& context);
+// The transfer list screen opened by executa_transferencia.
+Outcome listOpenScale(Context& context);
+Outcome listMemory(Context& context);
+// Saving an item, and small statements through the driver.
+Outcome itemSave(Context& context);
+Outcome translateOverhead(Context& context);
+// The list's listing through the banded report engine, against QPainter on QPdfWriter.
+Outcome listingPdf(Context& context);
+
+// Work done in a child process, so that its memory is measured alone. Each returns kilobytes.
+long fullScanPeakChild(const QString& folder, bool ours);
+long listMemoryChild(const QString& folder, int pages);
+long listingPeakChild(const QString& folder);
+
+} // namespace bench

@@ -1,0 +1,113 @@
+// The benchmark command: builds (or reuses) the demo databases, runs every scenario several times
+// in this one process, alternating our code with the raw engine, and prints one line per scenario,
+// "name: ratio R (goal <= G)", then "N within goal, M over goal".
+//
+//   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS]
+//
+// --scale changes the size of the big list (1,000,000 transfers), to profile on a smaller one.
+//
+// Details (rows, memory, statements) follow the goal on the scenario's line; progress goes to
+// stderr. The exit status is 0 when every scenario ran and met its goal.
+
+#include "BenchCommon.h"
+#include "HostSession.h"
+#include "Scenarios.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+struct Scenario
+{
+    const char* name;
+    double goal;
+    bench::Outcome (*run)(bench::Context&);
+};
+
+const Scenario Scenarios[] = {
+    {"list-first-page", 1.50, bench::listFirstPage},
+    {"list-full-scan", 2.00, bench::listFullScan},
+    {"list-memory", 1.25, bench::listMemory},
+    {"filter-apply", 1.50, bench::filterApply},
+    {"item-save", 1.50, bench::itemSave},
+    {"translate-overhead", 1.10, bench::translateOverhead},
+    {"listing-pdf", 1.50, bench::listingPdf},
+    {"list-open-scale", 1.20, bench::listOpenScale},
+};
+
+// The work of a child process: prints one number (kilobytes) on stdout.
+int runChild(const QStringList& arguments)
+{
+    const QString what = arguments.value(0);
+    long value = -1;
+    if (what == QLatin1String("full-scan") && arguments.size() == 3)
+        value = bench::fullScanPeakChild(arguments.at(1), arguments.at(2) == QLatin1String("ours"));
+    else if (what == QLatin1String("list-memory") && arguments.size() == 3)
+        value = bench::listMemoryChild(arguments.at(1), arguments.at(2).toInt());
+    else if (what == QLatin1String("listing") && arguments.size() == 2)
+        value = bench::listingPeakChild(arguments.at(1));
+    std::printf("%ld\n", value);
+    return value > 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Benchmarks: our code against the raw engine, as ratios"));
+    parser.addHelpOption();
+    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Timed runs of each side."),
+                                        QStringLiteral("n"), QStringLiteral("7"));
+    const QCommandLineOption onlyOption(
+        QStringLiteral("only"), QStringLiteral("Scenarios to run (comma list)."), QStringLiteral("names"));
+    const QCommandLineOption scaleOption(QStringLiteral("scale"),
+                                         QStringLiteral("Transfers of the big list (to profile on less)."),
+                                         QStringLiteral("n"), QStringLiteral("1000000"));
+    QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("Internal: a measurement."),
+                                   QStringLiteral("what"));
+    childOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({runsOption, onlyOption, scaleOption, childOption});
+    parser.process(app);
+
+    try {
+        if (parser.isSet(childOption))
+            return runChild(QStringList{parser.value(childOption)} + parser.positionalArguments());
+
+        const QStringList only = parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        bench::HostSession host;
+        bench::Context context(std::max(1, parser.value(runsOption).toInt()),
+                               std::max(1000, parser.value(scaleOption).toInt()), host);
+        int within = 0, over = 0;
+        for (const Scenario& scenario : Scenarios) {
+            if (!only.isEmpty() && !only.contains(QLatin1String(scenario.name)))
+                continue;
+            bench::note(QStringLiteral("running %1 ...").arg(QLatin1String(scenario.name)));
+            try {
+                const bench::Outcome outcome = scenario.run(context);
+                const bool ok = outcome.ratio <= scenario.goal;
+                std::printf("%s: ratio %.2f (goal <= %.2f)%s%s\n", scenario.name, outcome.ratio,
+                            scenario.goal, outcome.details.isEmpty() ? "" : "; ",
+                            qPrintable(outcome.details));
+                ++(ok ? within : over);
+            } catch (const std::exception& error) {
+                std::printf("%s: failed (goal <= %.2f); %s\n", scenario.name, scenario.goal, error.what());
+                ++over;
+            }
+            std::fflush(stdout);
+        }
+        std::printf("%d within goal, %d over goal\n", within, over);
+        return over == 0 ? 0 : 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "bench_all: %s\n", error.what());
+        return 2;
+    }
+}

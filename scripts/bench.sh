@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# The benchmarks: builds the release variant into build/, then runs every scenario in one process
+# and prints one line per scenario, "name: ratio R (goal <= G)", and the count within and over goal.
+# Usage: scripts/bench.sh [--runs N] [--only name,name,...] [--scale TRANSFERS]
+# The demo databases are built on first use and kept in build/bench-data/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+dir=$(scripts/build.sh release | tail -n 1)
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+exec "$dir/bin/bench_all" "$@"
