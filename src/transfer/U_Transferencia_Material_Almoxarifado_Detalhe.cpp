@@ -35,6 +35,7 @@
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <stdexcept>
 
 TF_Transferencia_Material_Almoxarifado_Detalhe* F_Transferencia_Material_Almoxarifado_Detalhe = nullptr;
@@ -238,14 +239,15 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setGeometry(6, 22, 84, 25);
     rotulo(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Situação"), 94, 16);
+    // "Faturamento" and the billing date end clear of the box's right edge.
     DBText4 = textoNegrito(GroupBox1, QStringLiteral("DBText4"), DS_Origem, QStringLiteral("SITUACAO"),
-                           QRect(94, 34, 70, 17));
-    rotulo(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Nota"), 166, 16);
+                           QRect(94, 34, 64, 17));
+    rotulo(GroupBox1, QStringLiteral("Label6"), QStringLiteral("Nota"), 160, 16);
     DBText8 = textoNegrito(GroupBox1, QStringLiteral("DBText8"), DS_Origem, QStringLiteral("NOTA_SAIDA"),
-                           QRect(166, 34, 38, 17));
-    rotulo(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Faturamento"), 206, 16);
+                           QRect(160, 34, 38, 17));
+    rotulo(GroupBox1, QStringLiteral("Label7"), QStringLiteral("Faturamento"), 200, 16);
     DBText5 = textoNegrito(GroupBox1, QStringLiteral("DBText5"), DS_Origem, QStringLiteral("DATA_SAIDA"),
-                           QRect(206, 34, 76, 17));
+                           QRect(200, 34, 78, 17));
     for (QWidget* w : GroupBox1->findChildren<QWidget*>())
         w->setFont(oitoPontos);
 
@@ -277,6 +279,9 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DBGrid1->setDataSource(DS_Item_Transferencia);
     DBGrid1->setReadOnly(true);
     const Qt::Alignment centro = Qt::AlignHCenter | Qt::AlignVCenter;
+    // 72 pixels, or what a total of six decimals up to 999.999 needs in the grid's font.
+    const int larguraValor =
+        std::max(72, DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("000.000,000000")) + 8);
     DBGrid1->setColumns({
         {QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material"), 53, centro, {}, {}},
         {QStringLiteral("NOME_MATERIAL"), QStringLiteral("Nome"), 337, centro, {}, {}},
@@ -293,7 +298,7 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
          {},
          ui::colors::infoBackground()},
         {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Valor Unitário"), -1, centro, {}, {}},
-        {QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), 72, centro, {}, {}},
+        {QStringLiteral("VALOR_TOTAL"), QStringLiteral("Valor Total"), larguraValor, centro, {}, {}},
     });
     DBGrid1->setDrawColumnCell(
         [this](int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option) {
@@ -364,6 +369,20 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
 TF_Transferencia_Material_Almoxarifado_Detalhe::~TF_Transferencia_Material_Almoxarifado_Detalhe()
 {
     FormDestroy();
+    // The children outlive this part of the form: none of them may call back into it as they go.
+    DS_Transferencia->setDataSet(nullptr);
+    for (ui::DBEdit* edit : {DBEdit1, DBEdit2}) {
+        edit->setOnExit({});
+        edit->removeEventFilter(this);
+    }
+    DBGrid1->removeEventFilter(this);
+    DBGrid1->setDrawColumnCell({});
+    Q_Item_Transferencia->afterOpen = {};
+    Q_Item_Transferencia->afterInsert = {};
+    Q_Item_Transferencia->beforePost = {};
+    Q_Item_Transferencia->afterPost = {};
+    for (QWidget* filho : findChildren<QWidget*>())
+        filho->blockSignals(true);
     if (F_Transferencia_Material_Almoxarifado_Detalhe == this)
         F_Transferencia_Material_Almoxarifado_Detalhe = nullptr;
 }

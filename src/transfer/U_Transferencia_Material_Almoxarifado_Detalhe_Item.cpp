@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <algorithm>
 
 TF_Transferencia_Material_Almoxarifado_Detalhe_Item* F_Transferencia_Material_Almoxarifado_Detalhe_Item =
     nullptr;
@@ -42,10 +43,19 @@ const QString MensagemQuantidadeNegativa =
 
 constexpr int AlturaModoUnidade = 160;
 constexpr int AlturaModoGrade = 350;
-constexpr int LarguraGradeSemEtiqueta = 159;
-constexpr int LarguraGradeComEtiqueta = 223;
+// The size grid's columns (size, quantity, label quantity) at the widths the form was drawn with;
+// the grid adds a fixed margin to its columns (159 pixels without the label column, 223 with it).
+constexpr int LarguraColunaTamanho = 55;
+constexpr int LarguraColunaQuantidade = 70;
 constexpr int LarguraColunaEtiqueta = 64;
+constexpr int MargemDaGrade = 34;
 constexpr int ColunaEtiqueta = 2;
+
+// A column at its drawn width, or wider when its title needs more in the grid's own font.
+int larguraDaColuna(const QWidget* grade, const QString& titulo, int desenhada)
+{
+    return std::max(desenhada, grade->fontMetrics().horizontalAdvance(titulo) + 12);
+}
 
 // The units a material may be typed in, each once with its factor: its own unit, the units of its
 // sales products and its equivalent units.
@@ -166,41 +176,41 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     setWindowTitle(QStringLiteral("Detalhes Item Transferencia Material Almoxarifado"));
 
     Label_Material =
-        rotulo(Client, QStringLiteral("Label_Material"), QStringLiteral("Material"), QRect(8, 14, 110, 16));
+        rotulo(Client, QStringLiteral("Label_Material"), QStringLiteral("Material"), QRect(8, 14, 134, 16));
     DBEdit_Material = new ui::DBEdit(Client);
     DBEdit_Material->setObjectName(QStringLiteral("DBEdit_Material"));
     DBEdit_Material->setDataField(QStringLiteral("CODIGO_MATERIAL"));
-    DBEdit_Material->setGeometry(120, 10, 64, 21);
-    b_material = botaoPesquisa(Client, QStringLiteral("b_material"), QRect(186, 10, 23, 21));
+    DBEdit_Material->setGeometry(144, 10, 64, 21);
+    b_material = botaoPesquisa(Client, QStringLiteral("b_material"), QRect(210, 10, 23, 21));
     DBText_NomeMaterial = textoDestacado(Client, QStringLiteral("DBText_NomeMaterial"),
-                                         QStringLiteral("NOME_MATERIAL"), QRect(214, 14, 310, 16));
+                                         QStringLiteral("NOME_MATERIAL"), QRect(238, 14, 310, 16));
 
     Label_Quantidade = rotulo(Client, QStringLiteral("Label_Quantidade"), QStringLiteral("Quantidade"),
-                              QRect(8, 42, 110, 16));
+                              QRect(8, 42, 134, 16));
     DBEdit_Quantidade = new ui::DBEdit(Client);
     DBEdit_Quantidade->setObjectName(QStringLiteral("DBEdit_Quantidade"));
     DBEdit_Quantidade->setDataField(QStringLiteral("QUANTIDADE_DIGITADA"));
-    DBEdit_Quantidade->setGeometry(120, 38, 89, 21);
+    DBEdit_Quantidade->setGeometry(144, 38, 89, 21);
 
     Label_Unidade =
-        rotulo(Client, QStringLiteral("Label_Unidade"), QStringLiteral("Unid."), QRect(222, 42, 34, 16));
+        rotulo(Client, QStringLiteral("Label_Unidade"), QStringLiteral("Unid."), QRect(246, 42, 34, 16));
     DBEdit_Unidade = new ui::DBEdit(Client);
     DBEdit_Unidade->setObjectName(QStringLiteral("DBEdit_Unidade"));
     DBEdit_Unidade->setDataField(QStringLiteral("CODIGO_UNIDADE_DIGITADA"));
     DBEdit_Unidade->setUpperCase(true);
-    DBEdit_Unidade->setGeometry(258, 38, 40, 21);
-    b_unidade = botaoPesquisa(Client, QStringLiteral("b_unidade"), QRect(300, 38, 23, 21));
+    DBEdit_Unidade->setGeometry(282, 38, 40, 21);
+    b_unidade = botaoPesquisa(Client, QStringLiteral("b_unidade"), QRect(324, 38, 23, 21));
 
     Label_QuantidadePrincipal = rotulo(Client, QStringLiteral("Label_QuantidadePrincipal"),
-                                       QStringLiteral("Quantidade Principal"), QRect(8, 70, 110, 16));
+                                       QStringLiteral("Quantidade Principal"), QRect(8, 70, 134, 16));
     DBText_Quantidade = textoDestacado(Client, QStringLiteral("DBText_Quantidade"),
-                                       QStringLiteral("QUANTIDADE"), QRect(120, 70, 89, 16));
+                                       QStringLiteral("QUANTIDADE"), QRect(144, 70, 89, 16));
     DBText_Quantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DBText_UnidadeMedida = textoDestacado(Client, QStringLiteral("DBText_UnidadeMedida"),
-                                          QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QRect(222, 70, 40, 16));
+                                          QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QRect(246, 70, 40, 16));
 
     Label_Grade =
-        rotulo(Client, QStringLiteral("Label_Grade"), QStringLiteral("Grade"), QRect(8, 98, 110, 16));
+        rotulo(Client, QStringLiteral("Label_Grade"), QStringLiteral("Grade"), QRect(8, 98, 134, 16));
 
     Q_Tamanho = new db::Query(this);
     Q_Tamanho->setObjectName(QStringLiteral("Q_Tamanho"));
@@ -261,12 +271,18 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
 
     DBGrid_Tamanho = new ui::DBGrid(Client);
     DBGrid_Tamanho->setObjectName(QStringLiteral("DBGrid_Tamanho"));
-    DBGrid_Tamanho->setGeometry(120, 98, LarguraGradeComEtiqueta, 200);
+    m_larguraTamanho = larguraDaColuna(DBGrid_Tamanho, QStringLiteral("Tamanho"), LarguraColunaTamanho);
+    m_larguraQuantidade =
+        larguraDaColuna(DBGrid_Tamanho, QStringLiteral("Quantidade"), LarguraColunaQuantidade);
+    m_larguraEtiqueta =
+        larguraDaColuna(DBGrid_Tamanho, QStringLiteral("Qtd. Etiqueta"), LarguraColunaEtiqueta);
+    DBGrid_Tamanho->setGeometry(144, 98, larguraDaGrade(true), 200);
     DBGrid_Tamanho->setColumns({
-        ui::GridColumn{QStringLiteral("SIGLA"), QStringLiteral("Tamanho"), 55, {}, {}, {}, true, true},
+        ui::GridColumn{
+            QStringLiteral("SIGLA"), QStringLiteral("Tamanho"), m_larguraTamanho, {}, {}, {}, true, true},
         ui::GridColumn{QStringLiteral("QUANTIDADE"),
                        QStringLiteral("Quantidade"),
-                       70,
+                       m_larguraQuantidade,
                        {},
                        {},
                        ui::colors::infoBackground(),
@@ -274,7 +290,7 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
                        false},
         ui::GridColumn{QStringLiteral("QUANTIDADE_ETIQUETA"),
                        QStringLiteral("Qtd. Etiqueta"),
-                       LarguraColunaEtiqueta,
+                       m_larguraEtiqueta,
                        {},
                        {},
                        {},
@@ -305,11 +321,26 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
         campo->installEventFilter(this);
 
     FirstTabField = DBEdit_Material;
+    // Wide enough for the longest label and a material name of 50 characters beside the code.
+    resize(560, height());
     ajustaModo();
 }
 
 TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_Almoxarifado_Detalhe_Item()
 {
+    // The children outlive this part of the form: none of them may call back into it as they go.
+    for (ui::DBEdit* edit : {DBEdit_Material, DBEdit_Quantidade, DBEdit_Unidade}) {
+        edit->setOnExit({});
+        edit->removeEventFilter(this);
+    }
+    DBGrid_Tamanho->setDrawColumnCell({});
+    Q_Tamanho->beforeOpen = {};
+    Q_Tamanho->afterOpen = {};
+    Q_Tamanho->beforeInsert = {};
+    Q_Tamanho->beforePost = {};
+    Q_Tamanho->afterPost = {};
+    for (QWidget* filho : findChildren<QWidget*>())
+        filho->blockSignals(true);
     if (F_Transferencia_Material_Almoxarifado_Detalhe_Item == this)
         F_Transferencia_Material_Almoxarifado_Detalhe_Item = nullptr;
 }
@@ -375,19 +406,23 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaModo()
     resize(width(), COMPRA_GRADE ? AlturaModoGrade : AlturaModoUnidade);
 }
 
+int TF_Transferencia_Material_Almoxarifado_Detalhe_Item::larguraDaGrade(bool comEtiqueta) const
+{
+    return m_larguraTamanho + m_larguraQuantidade + (comEtiqueta ? m_larguraEtiqueta : 0) + MargemDaGrade;
+}
+
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaColunaEtiqueta()
 {
     double etiqueta = 1;
     const bool oculta =
         numeroConfigurado(QStringLiteral("utiliza_quantidade_etiqueta"), &etiqueta) && etiqueta == 0;
     ui::GridColumn coluna = DBGrid_Tamanho->column(ColunaEtiqueta);
-    coluna.width = oculta ? 0 : LarguraColunaEtiqueta;
+    coluna.width = oculta ? 0 : m_larguraEtiqueta;
     DBGrid_Tamanho->setColumn(ColunaEtiqueta, coluna);
     DBGrid_Tamanho->setColumnHidden(ColunaEtiqueta, oculta);
     if (!oculta)
-        DBGrid_Tamanho->setColumnWidth(ColunaEtiqueta, LarguraColunaEtiqueta);
-    DBGrid_Tamanho->resize(oculta ? LarguraGradeSemEtiqueta : LarguraGradeComEtiqueta,
-                           DBGrid_Tamanho->height());
+        DBGrid_Tamanho->setColumnWidth(ColunaEtiqueta, m_larguraEtiqueta);
+    DBGrid_Tamanho->resize(larguraDaGrade(!oculta), DBGrid_Tamanho->height());
 }
 
 // --- the material ----------------------------------------------------------------------------
@@ -493,6 +528,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             }
             Q_Tamanho->close();
             Q_Tamanho->open();
+            // The size column is read-only: typing in the grid goes straight into the quantity.
+            if (!DBGrid_Tamanho->isReadOnly())
+                DBGrid_Tamanho->setSelectedIndex(1);
         } else {
             DBEdit_Quantidade->setLocked(false);
             DBEdit_Quantidade->setFocus(Qt::OtherFocusReason);

@@ -102,10 +102,15 @@ private:
     db::Query& cabecalho() const;
     void ajustaModo();
     void ajustaColunaEtiqueta();
+    // The size grid's width: its columns and its margin, with or without the label column.
+    int larguraDaGrade(bool comEtiqueta) const;
     void gravaItemEContinua();
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
     db::DataSource* m_itemSource = nullptr;
+    int m_larguraTamanho = 0;
+    int m_larguraQuantidade = 0;
+    int m_larguraEtiqueta = 0;
     // The watched field that really has the focus (it got FocusIn and has not been left yet).
     QPointer<QWidget> m_comFoco;
 };

@@ -680,17 +680,26 @@ void tst_TransferenciaDetalhe::somenteLeituraSemPermissao()
 void tst_TransferenciaDetalhe::formatosDaGrade()
 {
     // Transfer 2's first item: 2 CX of material 1, that is 200 units at 0.65.
-    QStringList celulas;
+    QStringList celulas, cortadas;
     QString quantidade;
     abre(2, [&](Editor& e) {
         QAbstractItemModel* modelo = e.DBGrid1->model();
         for (int coluna = 0; coluna < 6; ++coluna)
             celulas << modelo->index(0, coluna).data().toString();
         quantidade = e.Q_Item_Transferencia->fieldByName("QUANTIDADE").displayText();
+        // Every value shows whole in its column.
+        for (int linha = 0; linha < modelo->rowCount(); ++linha) {
+            for (int coluna = 0; coluna < 6; ++coluna) {
+                const QString texto = modelo->index(linha, coluna).data().toString();
+                if (e.DBGrid1->fontMetrics().horizontalAdvance(texto) + 6 > e.DBGrid1->columnWidth(coluna))
+                    cortadas << texto;
+            }
+        }
     });
     QCOMPARE(celulas,
              QStringList({"1", "Parafuso Sextavado Zincado 1/4 x 2\"", "2", "CX", "0,650000", "130,000000"}));
     QCOMPARE(quantidade, QString("200,00000"));
+    QCOMPARE(cortadas, QStringList());
 }
 
 QTEST_MAIN(tst_TransferenciaDetalhe)

@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -696,13 +697,11 @@ void tst_TransferenciaDetalheItem::layoutByMode_data()
     QTest::addColumn<QVariant>("etiqueta");
     QTest::addColumn<bool>("grade");
     QTest::addColumn<int>("altura");
-    QTest::addColumn<int>("larguraGrade");
     QTest::addColumn<bool>("etiquetaVisivel");
-    QTest::newRow("unit mode") << QVariant(0) << QVariant(1) << false << 160 << 223 << true;
-    QTest::newRow("no configuration row") << QVariant() << QVariant(1) << false << 160 << 223 << true;
-    QTest::newRow("sizes without label quantity")
-        << QVariant(1) << QVariant(0) << true << 350 << 159 << false;
-    QTest::newRow("sizes with label quantity") << QVariant(1) << QVariant(1) << true << 350 << 223 << true;
+    QTest::newRow("unit mode") << QVariant(0) << QVariant(1) << false << 160 << true;
+    QTest::newRow("no configuration row") << QVariant() << QVariant(1) << false << 160 << true;
+    QTest::newRow("sizes without label quantity") << QVariant(1) << QVariant(0) << true << 350 << false;
+    QTest::newRow("sizes with label quantity") << QVariant(1) << QVariant(1) << true << 350 << true;
 }
 
 void tst_TransferenciaDetalheItem::layoutByMode()
@@ -711,20 +710,21 @@ void tst_TransferenciaDetalheItem::layoutByMode()
     QFETCH(QVariant, etiqueta);
     QFETCH(bool, grade);
     QFETCH(int, altura);
-    QFETCH(int, larguraGrade);
     QFETCH(bool, etiquetaVisivel);
     configura(compraGrade, etiqueta);
     abreTransferencia(1);
     ui::ScriptedPrompter prompter;
     bool unidadeVisivel = false, gradeVisivel = false, colunaOculta = true;
-    int alturaVista = 0, larguraVista = 0, larguraColuna = -1;
+    int alturaVista = 0, larguraVista = 0;
+    QList<int> larguras;
     alteraItem(idItem(1, 2).toDouble(), [&] {
         unidadeVisivel = item().DBEdit_Unidade->isVisible() && item().b_unidade->isVisible();
         gradeVisivel = item().DBGrid_Tamanho->isVisible();
         alturaVista = item().height();
         larguraVista = item().DBGrid_Tamanho->width();
         colunaOculta = item().DBGrid_Tamanho->isColumnHidden(2);
-        larguraColuna = item().DBGrid_Tamanho->column(2).width;
+        for (int coluna = 0; coluna < 3; ++coluna)
+            larguras << item().DBGrid_Tamanho->column(coluna).width;
     });
     QCOMPARE(prompter.texts(), QStringList());
     QCOMPARE(item().COMPRA_GRADE, grade);
@@ -732,12 +732,26 @@ void tst_TransferenciaDetalheItem::layoutByMode()
     QCOMPARE(gradeVisivel, grade);
     QCOMPARE(alturaVista, altura);
     if (grade) {
-        QCOMPARE(larguraVista, larguraGrade);
+        const QStringList titulos = {"Tamanho", "Quantidade", "Qtd. Etiqueta"};
+        const QList<int> desenhadas = {55, 70, 64};
+        for (int coluna = 0; coluna < 3; ++coluna)
+            QCOMPARE(item().DBGrid_Tamanho->column(coluna).title, titulos[coluna]);
         QCOMPARE(colunaOculta, !etiquetaVisivel);
-        QCOMPARE(larguraColuna, etiquetaVisivel ? 64 : 0);
-        QCOMPARE(item().DBGrid_Tamanho->column(0).title, QStringLiteral("Tamanho"));
-        QCOMPARE(item().DBGrid_Tamanho->column(1).title, QStringLiteral("Quantidade"));
-        QCOMPARE(item().DBGrid_Tamanho->column(2).title, QStringLiteral("Qtd. Etiqueta"));
+        // The widths the form was drawn with (grid 159 pixels wide without the label column, 223
+        // with it), each column wider where its title needs it in the grid's font.
+        const QFontMetrics medidas = item().DBGrid_Tamanho->horizontalHeader()->fontMetrics();
+        int visiveis = 0;
+        for (int coluna = 0; coluna < 3; ++coluna) {
+            if (coluna == 2 && !etiquetaVisivel) {
+                QCOMPARE(larguras[coluna], 0);
+                continue;
+            }
+            QVERIFY2(larguras[coluna] >= desenhadas[coluna], qPrintable(titulos[coluna]));
+            QVERIFY2(larguras[coluna] > medidas.horizontalAdvance(titulos[coluna]),
+                     qPrintable(titulos[coluna]));
+            visiveis += larguras[coluna];
+        }
+        QCOMPARE(larguraVista, visiveis + 34);
     }
 }
 
@@ -867,13 +881,14 @@ void tst_TransferenciaDetalheItem::sizesTypedInTheGridAreStored()
     ui::ScriptedPrompter prompter;
     QVariant id;
     bool gradeComFoco = false;
+    QModelIndex celulaInicial;
     novoItem([&] {
         digita(item().DBEdit_Material, QStringLiteral("11"));
         ui::DBGrid* grade = item().DBGrid_Tamanho;
         gradeComFoco = QApplication::focusWidget() == grade;
         id = itens().fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value();
-        // Size 38: typed over the cell and confirmed; leaving the row stores it.
-        grade->setCurrentIndex(grade->model()->index(0, 1));
+        // Size 38: the grid starts in its quantity; typed over, confirmed, and the row left stores it.
+        celulaInicial = grade->currentIndex();
         QTest::keyClicks(grade, QStringLiteral("4"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(grade, Qt::Key_Down);
@@ -884,6 +899,8 @@ void tst_TransferenciaDetalheItem::sizesTypedInTheGridAreStored()
     });
     QCOMPARE(prompter.texts(), QStringList());
     QVERIFY(gradeComFoco);
+    QCOMPARE(celulaInicial.row(), 0);
+    QCOMPARE(celulaInicial.column(), 1);
     QCOMPARE(itensNoBanco(1), antes + 1);
     QCOMPARE(rows(db(),
                   "SELECT T.SIGLA, G.QUANTIDADE, G.QUANTIDADE_ETIQUETA "
@@ -920,7 +937,7 @@ void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
         db::Query& grade = *item().Q_Tamanho;
         quantidadeTravada = grade.fieldByName(QStringLiteral("QUANTIDADE")).readOnly();
         etiquetaTravada = grade.fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA")).readOnly();
-        corTexto = item().DBGrid_Tamanho->cellOption(0, 1).palette.color(QPalette::Text);
+        corTexto = item().DBGrid_Tamanho->cellOption(2, 1).palette.color(QPalette::Text);
         item().DBGrid_Tamanho->setFocus(Qt::OtherFocusReason);
         item().DBGrid_Tamanho->setCurrentIndex(item().DBGrid_Tamanho->model()->index(1, 1));
         corSelecionada = item().DBGrid_Tamanho->cellOption(1, 1).palette.color(QPalette::Text);
