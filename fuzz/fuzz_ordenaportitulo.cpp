@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // A field that cannot be mistaken for a sort clause of its own toggles with a period of two.
+    // The direction is read from any " DESC" in the sort line, so a field that puts one there
+    // (" ORDER BY DESCRICAO") sorts one way only, as the screen's rule says.
     const bool plainField = !field.contains(QLatin1String("ORDER BY"), Qt::CaseInsensitive) &&
-                            !field.contains(QLatin1String(" DESC")) && !field.contains(QLatin1Char('(')) &&
+                            !built.contains(QLatin1String(" DESC")) && !field.contains(QLatin1Char('(')) &&
                             !field.contains(QLatin1Char(')'));
     if (plainField) {
         const QStringList second = Screen::ordenaPorTitulo(sorted, field);

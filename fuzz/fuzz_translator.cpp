@@ -209,7 +209,9 @@ private:
         static const QStringList pieces{QStringLiteral("abc"), QStringLiteral(" "),   QStringLiteral("''"),
                                         QStringLiteral("||"),  QStringLiteral("(+)"), QStringLiteral("@LNK"),
                                         QStringLiteral(":P"),  QStringLiteral("--"),  QStringLiteral("/*"),
-                                        QStringLiteral("*/"),  QStringLiteral("ção"), QStringLiteral("\n")};
+                                        QStringLiteral("*/"),  QStringLiteral("ção"), QStringLiteral("\n"),
+                                        QStringLiteral("`x`"), QStringLiteral("[y]"), QStringLiteral("?1"),
+                                        QStringLiteral("^=")};
         QString content;
         for (int n = in.pick(4); n > 0; --n)
             content += choose(pieces);
