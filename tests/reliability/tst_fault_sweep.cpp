@@ -84,6 +84,8 @@ struct Reference
     QStringList statements;
     Snapshot before;
     Snapshot after;
+    bool reached = false;
+    QStringList errors; // error dialogs of the run without a fault: there must be none
 };
 
 // Handed to an action: the action brings the screens to the gesture, then calls act().
@@ -470,10 +472,8 @@ const Reference& tst_FaultSweep::reference(const Action& action)
     r.statements = seen.received;
     r.before = seen.before;
     r.after = seen.database;
-    if (!seen.reached || seen.errors.size() || r.before == r.after)
-        qWarning("the action %s did not run cleanly: errors %s, changed %s", qPrintable(action.name),
-                 qPrintable(seen.errors.join(" | ")),
-                 qPrintable(differingTables(r.before, r.after).join(", ")));
+    r.reached = seen.reached;
+    r.errors = seen.errors;
     return m_references.emplace(action.name, r).first->second;
 }
 
@@ -495,6 +495,9 @@ void tst_FaultSweep::sweep()
     const Action action = actions().at(index);
     const Reference& ref = reference(action);
     QVERIFY2(!ref.statements.isEmpty(), "the action ran no statement");
+    QVERIFY2(ref.reached, "the action's gesture was not reached");
+    QVERIFY2(ref.errors.isEmpty(), qPrintable(QStringLiteral("without a fault the action told: ") +
+                                              ref.errors.join(QStringLiteral(" | "))));
     QVERIFY2(ref.before != ref.after, "the action changed nothing");
 
     const QString expected =
