@@ -67,7 +67,8 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
     case QMetaType::Float: {
         const double d = value.toDouble();
         // Whole numbers travel as integers so that keys compare equal whatever the caller's type.
-        if (d == double(qint64(d)) && d > -9.0e15 && d < 9.0e15)
+        // The range is checked first: converting a double beyond qint64 is undefined.
+        if (d > -9.0e15 && d < 9.0e15 && d == double(qint64(d)))
             sqlite3_bind_int64(stmt, index, qint64(d));
         else
             sqlite3_bind_double(stmt, index, d);

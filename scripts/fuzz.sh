@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UBSan) into build-fuzz and runs each
-# for N seconds, starting from its committed corpus in fuzz/corpus/<name>/. New inputs go to
-# build-fuzz/fuzz-work/<name>/ and crashing inputs to build-fuzz/fuzz-artifacts/; the script exits
-# non-zero when any fuzzer crashed.
+# Runs each libFuzzer executable for N seconds, starting from its committed corpus in
+# fuzz/corpus/<name>/. The fuzzers are part of the sanitizer build (scripts/build.sh asan, clang,
+# build-asan/); QORTA_FUZZ_BUILD names an already built one (the test command passes its own).
+# New inputs go to <build>/fuzz-work/<name>/ and crashing inputs to <build>/fuzz-artifacts/; the
+# script exits non-zero when any fuzzer crashed.
 # Usage: scripts/fuzz.sh [SECONDS_PER_FUZZER] [NAME...]   (default: 15 seconds, every fuzzer)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-15}
 shift || true
-scripts/install-deps.sh
-dir=build-fuzz
-CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-  -DQORTA_SANITIZE=ON -DQORTA_FUZZ=ON -DQORTA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j "$(nproc)" --target fuzzers
+dir=${QORTA_FUZZ_BUILD:-}
+if [ -z "$dir" ]; then
+  scripts/install-deps.sh
+  dir=$(scripts/build.sh asan | tail -n 1)
+fi
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for f in fuzz/fuzz_*.cpp; do n=$(basename "$f" .cpp); names+=("${n#fuzz_}"); done

@@ -9,5 +9,11 @@ variants=${1:-release}
 for v in $variants; do
   dir=$(scripts/build.sh "$v" | tail -n 1)
   echo "== tests ($v) =="
-  (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+  # A few more jobs than cores: several tests spend much of their time waiting on a lock or a
+  # child process.
+  (cd "$dir" && ctest --output-on-failure -j "$(( $(nproc) + 2 ))" --timeout 900)
+  if [ "$v" = asan ]; then
+    echo "== fuzzing (asan) =="
+    QORTA_FUZZ_BUILD=$dir scripts/fuzz.sh "${QORTA_FUZZ_SECONDS:-10}"
+  fi
 done

@@ -94,6 +94,8 @@ inline const Word* findWord(const QList<Word>& words, const QString& text, int p
     }
     return nullptr;
 }
+// The word points into the list: a temporary list would leave it dangling.
+const Word* findWord(QList<Word>&& words, const QString& text, int page = 0) = delete;
 
 // One page rasterised by pdftoppm.
 inline QImage pageImage(const QString& pdf, int page, int dotsPerInch)

@@ -520,7 +520,8 @@ void TestReport::pixelUnitIsOneNinetySixthInch()
 
     QTemporaryDir dir;
     report.renderToPdf(pdfPath(dir));
-    const auto* word = pdfprobe::findWord(pdfprobe::words(pdfPath(dir)), QStringLiteral("ABC"));
+    const QList<pdfprobe::Word> words = pdfprobe::words(pdfPath(dir));
+    const auto* word = pdfprobe::findWord(words, QStringLiteral("ABC"));
     QVERIFY(word);
     QVERIFY2(qAbs(word->box.left() - (72 + 10 * kPointsPerMillimetre)) < 0.6,
              qPrintable(QString::number(word->box.left())));
