@@ -236,9 +236,10 @@ private:
 // --- the user ----------------------------------------------------------------------------------
 
 // Answers every message box from rules by text (anything else gets its escape answer) and every
-// modal window through one dispatcher that re-arms itself first, so nested windows are answered
-// too: the error dialog is read and closed, the login confirmation is filled in with a demo
-// user, and the record editors run the script a test gives them, then are closed with "&Sair".
+// modal window through one dispatcher, of which a reserve is kept queued so that nested windows
+// are answered too: the error dialog is read and closed (and the window under it activated again,
+// as a window manager does), the login confirmation is filled in with a demo user, and any other
+// window runs the script a test gives it, then is left with "&Sair".
 class User final : public ui::Prompter
 {
 public:
