@@ -174,23 +174,7 @@ struct Esperado
     QStringList mensagens;
     QString lido;
     QString defeito = {};
-    // A known defect that aborts the sanitizer build (undefined behaviour), where the input is
-    // skipped until it is fixed.
-    QString indefinido = {};
 };
-
-// The sanitizer build (QORTA_SANITIZE: address and undefined behaviour together).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool ComSanitizadores = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool ComSanitizadores = true;
-#else
-constexpr bool ComSanitizadores = false;
-#endif
-#else
-constexpr bool ComSanitizadores = false;
-#endif
 
 struct Campo
 {
@@ -444,21 +428,9 @@ Campo pesquisaAlmoxarifado(const QStringList& referencias)
             {}};
 }
 
-const QString DefeitoInteiro = QStringLiteral(
-    "the embedded driver binds a whole double as an integer converting it before it checks the "
-    "range (hostdb/Sqlite.cpp, the Double case of the binder): 1e20 does not fit a long long, "
-    "undefined behaviour that aborts the sanitizer build");
-
-// Every field but the list filter binds a typed number as a statement parameter.
 Campo com(Campo campo, std::function<Esperado(const Entrada&)> espera)
 {
-    const bool vincula = campo.tipo == Tipo::Numero && !campo.nome.startsWith(QLatin1String("list filter"));
-    campo.espera = [espera = std::move(espera), vincula](const Entrada& e) {
-        Esperado esperado = espera(e);
-        if (vincula && e.nome == QLatin1String("huge"))
-            esperado.indefinido = DefeitoInteiro;
-        return esperado;
-    };
+    campo.espera = std::move(espera);
     return campo;
 }
 
@@ -805,7 +777,6 @@ void tst_BadInput::input_data()
     QTest::addColumn<QStringList>("mensagens");
     QTest::addColumn<QString>("lido");
     QTest::addColumn<QString>("defeito");
-    QTest::addColumn<QString>("indefinido");
     const QList<Campo>& lista = campos();
     for (int c = 0; c < lista.size(); ++c) {
         const Campo& campo = lista[c];
@@ -815,8 +786,7 @@ void tst_BadInput::input_data()
         for (const Entrada& e : entradas) {
             const Esperado esperado = campo.espera(e);
             QTest::newRow(qPrintable(campo.nome + QStringLiteral(": ") + e.nome))
-                << c << e.texto << e.marca << esperado.mensagens << esperado.lido << esperado.defeito
-                << esperado.indefinido;
+                << c << e.texto << e.marca << esperado.mensagens << esperado.lido << esperado.defeito;
         }
     }
 }
@@ -829,9 +799,6 @@ void tst_BadInput::input()
     QFETCH(QStringList, mensagens);
     QFETCH(QString, lido);
     QFETCH(QString, defeito);
-    QFETCH(QString, indefinido);
-    if (ComSanitizadores && !indefinido.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("known defect: ") + indefinido));
     const Campo& c = campos().at(campo);
     const QSet<QString>& conhecidas = formas(c);
     const Visto visto = joga(c, texto);
