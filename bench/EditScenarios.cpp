@@ -348,7 +348,7 @@ Outcome itemSave(Context& context)
 
             int run = 0;
             const double r = ratio(
-                context.runs(), [&] { return saveItem(*editor, item, 1 + ++run % 7).nanoseconds; },
+                context.quickRuns(), [&] { return saveItem(*editor, item, 1 + ++run % 7).nanoseconds; },
                 [&] {
                     const int quantidade = 1 + ++run % 7;
                     return timed([&] { rawSave(raw, saved, quantidade); });
@@ -396,7 +396,7 @@ Outcome translateOverhead(Context& context)
     // Each timed run repeats the pair, so that a run lasts long enough to be measured well.
     constexpr int Repeats = 500;
     const double r = ratioOfCalls(
-        context.runs(),
+        context.quickRuns(),
         [&] {
             for (int n = 0; n < Repeats; ++n) {
                 for (const QString& text : SmallStatements) {

@@ -91,7 +91,7 @@ Outcome listFirstPage(Context& context)
     int rowsOurs = 0;
     qint64 rowsRaw = 0;
     const double r = ratio(
-        context.runs(),
+        context.quickRuns(),
         [&] {
             q.close();
             return timed([&] {
@@ -177,7 +177,7 @@ Outcome filterApply(Context& context)
     qint64 rowsRaw = 0, rowsTest = 0;
     QString filtered;
     const double r = ratio(
-        context.runs(),
+        context.quickRuns(),
         [&] {
             // The list as the filter dialog finds it: its own statement, the last criterion and
             // ordering remembered.

@@ -16,6 +16,9 @@ public:
     Context(int runs, int scale, HostSession& host) : m_runs(runs), m_scale(scale), m_host(host) {}
 
     int runs() const { return m_runs; }
+    // For scenarios whose runs last a few milliseconds: more pairs for the same confidence, as a
+    // burst of load on the shared machine weighs more on a short run.
+    int quickRuns() const { return 3 * m_runs; }
     HostSession& host() { return m_host; }
 
     // 1,000,000 and 1,000 transfers without items; the list screens' databases.

@@ -41,7 +41,7 @@ Outcome listOpenScale(Context& context)
         return time;
     };
     const double r = ratio(
-        context.runs(), [&] { return openOn(big); }, [&] { return openOn(small); });
+        context.quickRuns(), [&] { return openOn(big); }, [&] { return openOn(small); });
     return {r, {}};
 }
 
