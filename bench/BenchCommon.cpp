@@ -59,14 +59,15 @@ double median(std::vector<double> values)
 
 } // namespace
 
-QString demoDatabase(const DemoSpec& spec)
+QString demoDatabase(const DemoRequest& request)
 {
     const QString base = QCoreApplication::applicationDirPath() + QStringLiteral("/../bench-data");
     QDir().mkpath(base);
-    const QString prefix = QStringLiteral("transfers-%1-%2%3-")
-                               .arg(spec.transfers)
-                               .arg(spec.itemsPerTransfer)
-                               .arg(spec.extraName.isEmpty() ? QString() : QLatin1Char('-') + spec.extraName);
+    const QString prefix =
+        QStringLiteral("transfers-%1-%2%3-")
+            .arg(request.transfers)
+            .arg(request.itemsPerTransfer)
+            .arg(request.extraName.isEmpty() ? QString() : QLatin1Char('-') + request.extraName);
     const QString name = prefix + schemaFingerprint();
     const QElapsedTimer started = [] {
         QElapsedTimer t;
@@ -87,14 +88,14 @@ QString demoDatabase(const DemoSpec& spec)
             }
         }
         QDir(folder).removeRecursively();
-        note(QStringLiteral("building a demo database with %1 transfers ...").arg(spec.transfers));
+        note(QStringLiteral("building a demo database with %1 transfers ...").arg(request.transfers));
         hostdb::DemoOptions options;
-        options.transfers = spec.transfers;
-        options.itemsPerTransfer = spec.itemsPerTransfer;
+        options.transfers = request.transfers;
+        options.itemsPerTransfer = request.itemsPerTransfer;
         options.seedFile = QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini");
         hostdb::DemoDatabase::create(folder, options);
-        if (spec.extra)
-            spec.extra(folder);
+        if (request.extra)
+            request.extra(folder);
         QFile done(folder + QStringLiteral("/.complete"));
         if (!done.open(QIODevice::WriteOnly))
             fail(QStringLiteral("cannot write %1").arg(done.fileName()));

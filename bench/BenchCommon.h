@@ -12,7 +12,7 @@
 namespace bench {
 
 // What a demo database holds beyond the demo options; part of its cache key.
-struct DemoSpec
+struct DemoRequest
 {
     int transfers = 1000;
     int itemsPerTransfer = 0;
@@ -23,7 +23,7 @@ struct DemoSpec
 
 // A demo database of that size, built once and kept under bench-data/ beside the binaries. The
 // cache key holds the schema scripts, so a schema change builds the database again.
-QString demoDatabase(const DemoSpec& spec);
+QString demoDatabase(const DemoRequest& request);
 
 QString seedPassword(const QString& user);
 

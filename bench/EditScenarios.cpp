@@ -5,7 +5,7 @@
 // editor opened on it as the list's "&Modifica" opens it once the login is confirmed, the item
 // editor opened on the first item by "&Modifica"; the user types a new quantity and presses
 // "&Grava" with the cursor still in the quantity. The transfer goes to a warehouse of the branch,
-// another company reached through a database link. What the Parts require of that save,
+// another company reached through a database link. What that save must send,
 // statement by statement:
 //   1. leaving the quantity: its conversion into the material's unit;
 //   2. before the post: the material's application and type;
