@@ -4,6 +4,8 @@
 //
 //   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS]
 //
+// --runs sets the pairs of timed runs of each scenario (7; three times as many for the scenarios
+// whose runs last milliseconds).
 // --scale changes the size of the big list (1,000,000 transfers), to profile on a smaller one.
 //
 // Details (rows, memory, statements) follow the goal on the scenario's line; progress goes to
@@ -16,8 +18,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -83,6 +87,13 @@ int main(int argc, char** argv)
             return runChild(QStringList{parser.value(childOption)} + parser.positionalArguments());
 
         const QStringList only = parser.value(onlyOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& name : only) {
+            if (std::none_of(std::begin(Scenarios), std::end(Scenarios),
+                             [&](const Scenario& s) { return name == QLatin1String(s.name); })) {
+                std::fprintf(stderr, "bench_all: no scenario named %s\n", qPrintable(name));
+                return 2;
+            }
+        }
         bench::HostSession host;
         bench::Context context(std::max(1, parser.value(runsOption).toInt()),
                                std::max(1000, parser.value(scaleOption).toInt()), host);
