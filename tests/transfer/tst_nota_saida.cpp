@@ -2,6 +2,7 @@
 #include "lookup/LookupDialogs.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
 #include "shell/U_Erro.h"
@@ -48,6 +49,7 @@ private slots:
     void validacaoRecusadaPeloServidor();
     void geraEExcluiANota();
     void fechamentoAtualizaANotaGerada();
+    void fechamentoIgnoraRecusaDaNota();
     void recebimentoPeloLink_data();
     void recebimentoPeloLink();
     void nomeDoLink_data();
@@ -397,6 +399,39 @@ void tst_NotaSaida::fechamentoAtualizaANotaGerada()
             .toDouble();
     QCOMPARE(linha[0][1].toDouble(), total);
     QCOMPARE(linha[0][2].toString(), QString("G"));
+}
+
+void tst_NotaSaida::fechamentoIgnoraRecusaDaNota()
+{
+    // While transfer 3 is open its generated invoice is printed elsewhere: the refresh on closing is
+    // refused by the server, and the editor closes all the same, without a message.
+    QStringList erros;
+    ui::ExceptionHandler::install(
+        [&erros](QObject*, const std::exception& e) { erros << ui::ExceptionHandler::textOf(e); });
+    const QVariant nota = notaDa(3);
+    const QString linhaDaNota = "SELECT SITUACAO, QUANTIDADE_ITENS, VALOR_TOTAL FROM QORTA_MAT.NOTA_SAIDA "
+                                "WHERE SEQUENCIAL_NOTA_SAIDA = :s";
+    const auto antes = rows(db(), linhaDaNota, {{"s", nota}});
+    QCOMPARE(antes.size(), 1);
+    abre(3, [&](Editor& e) {
+        QVERIFY(e.Q_Item_Transferencia->locate("CODIGO_MATERIAL", 8));
+        m_prompter->answer(Button::Yes);
+        e.b_exclui->click();
+        exec(db(), "UPDATE QORTA_MAT.NOTA_SAIDA SET SITUACAO = 'I' WHERE SEQUENCIAL_NOTA_SAIDA = :s",
+             {{"s", nota}});
+        hostdb::instruments::clearReceivedStatements();
+        hostdb::instruments::setRecordStatements(true);
+    });
+    hostdb::instruments::setRecordStatements(false);
+    QCOMPARE(erros, QStringList());
+    QCOMPARE(m_prompter->texts(), QStringList{"Deseja excluir registro?"});
+    QVERIFY(blocos(hostdb::instruments::receivedStatements()).join('\n').contains("ATUALIZA_NOTA_SAIDA"));
+    // The printed invoice keeps what it had; the item's deletion stays.
+    QCOMPARE(rows(db(), linhaDaNota, {{"s", nota}}),
+             QList<QVariantList>({{QString("I"), antes[0][1], antes[0][2]}}));
+    QCOMPARE(
+        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_TRANSFERENCIA = 3").toInt(),
+        1);
 }
 
 void tst_NotaSaida::recebimentoPeloLink_data()
