@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -155,8 +156,8 @@ void tst_ToolkitTranslator::messageBoxButtonsTranslated()
 
 void tst_ToolkitTranslator::sampleFileTranslatesToPortuguese()
 {
-    const QString sample = QFINDTESTDATA("../../../src/platform/i18n/traducaodevexpress.sample.ini");
-    QVERIFY(!sample.isEmpty());
+    const QString sample = QStringLiteral(QORTA_SOURCE_DIR "/src/platform/i18n/traducaodevexpress.sample.ini");
+    QVERIFY(QFileInfo::exists(sample));
     i18n::ToolkitTranslator translator;
     QVERIFY(translator.loadFile(sample));
     QCOMPARE(translator.selectedIndex(), 1);
