@@ -414,22 +414,7 @@ void tst_FaultSweep::initTestCase()
     m_normal = std::make_unique<PreparedFolder>();
     // Size-grade purchasing on, and an item of material 11 (sizes 38 to 42) in transfer 1 with
     // its first two sizes stored.
-    m_sizeGrid = std::make_unique<PreparedFolder>([](const QSqlDatabase& db) {
-        exec(db, "UPDATE QORTA.CONFIG_QORTA SET COMPRA_GRADE = 1, UTILIZA_QUANTIDADE_ETIQUETA = 1");
-        exec(db, "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
-                 "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
-                 "CODIGO_UNIDADE_DIGITADA, "
-                 "VALOR_UNITARIO, VALOR_TOTAL) VALUES (900, 1, 11, 3, 'PR', 3, 'PR', 1, 3)");
-        const QList<QVariantList> produtos = rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO "
-                                                      "WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
-                                                      "ORDER BY CODIGO_PRODUTO");
-        for (int i = 0; i < 2; ++i)
-            exec(db,
-                 "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
-                 "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
-                 "VALUES (:g, 900, :p, :q, 0)",
-                 {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
-    });
+    m_sizeGrid = std::make_unique<PreparedFolder>(&prepareSizeGridItem);
 }
 
 void tst_FaultSweep::cleanupTestCase()
