@@ -1,25 +1,84 @@
 #include "shell/QueryDataSource.h"
 
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// Rows read into the dataset at a time when the report walks its rows.
+constexpr int FetchChunk = 256;
+
+// A statement that only reads: a SELECT (or WITH) after any comments, drawing no sequence value.
+bool onlyReads(const QString& text)
+{
+    static const QRegularExpression select(
+        QStringLiteral("^(?:\\s|/\\*.*?\\*/|--[^\\n]*\\n)*(?:select|with)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression sequence(QStringLiteral("\\bnextval\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return select.match(text).hasMatch() && !sequence.match(text).hasMatch();
+}
+
+} // namespace
+
+QueryDataSource::QueryDataSource(db::Query& query) : m_query(query) {}
+
+QueryDataSource::~QueryDataSource() = default;
 
 bool QueryDataSource::first()
 {
+    finish();
     if (!m_query.isActive())
         m_query.open();
-    m_query.first();
-    return !m_query.isEmpty() && !m_query.eof();
+    if (wantsOwnCursor() && startOwnCursor()) {
+        m_reading = Reading::OwnCursor;
+        return nextOfOwnCursor();
+    }
+    m_reading = Reading::DatasetRows;
+    return datasetRow(0);
 }
 
 bool QueryDataSource::next()
 {
-    m_query.next();
-    return !m_query.eof();
+    switch (m_reading) {
+    case Reading::OwnCursor:
+        return m_cursor && nextOfOwnCursor();
+    case Reading::DatasetRows:
+        return m_onRow && datasetRow(m_row + 1);
+    case Reading::None:
+        break;
+    }
+    return false;
+}
+
+void QueryDataSource::finish()
+{
+    m_cursor.reset();
+    m_reading = Reading::None;
+    m_onRow = false;
+    m_row = -1;
 }
 
 QVariant QueryDataSource::value(const QString& field) const
 {
     const db::Field* f = m_query.findField(field);
-    return f ? f->value() : QVariant();
+    if (!f)
+        return {};
+    switch (m_reading) {
+    case Reading::OwnCursor:
+        return m_onRow ? m_cursor->value(f->index()) : QVariant();
+    case Reading::DatasetRows:
+        return m_onRow ? m_query.valueAt(m_row, f->index()) : QVariant();
+    case Reading::None:
+        break;
+    }
+    return f->value();
 }
 
 report::FieldKind QueryDataSource::kind(const QString& field) const
@@ -34,4 +93,56 @@ report::FieldKind QueryDataSource::kind(const QString& field) const
     if (f->dataType() == db::FieldType::String || f->dataType() == db::FieldType::Memo)
         return report::FieldKind::Text;
     return report::FieldKind::Other;
+}
+
+bool QueryDataSource::wantsOwnCursor() const
+{
+    // Rows all read already print from where they are; unsaved rows and edits must print as the
+    // user sees them, which running the statement again would not give.
+    return m_query.canFetchMore() && !m_query.updatesPending() && !m_query.isEditing() &&
+           onlyReads(m_query.text());
+}
+
+bool QueryDataSource::startOwnCursor()
+{
+    db::Database* database = m_query.database();
+    if (!database)
+        return false;
+    try {
+        auto cursor = std::make_unique<QSqlQuery>(database->connection());
+        cursor->setForwardOnly(true);
+        if (!cursor->prepare(m_query.text()))
+            return false;
+        m_query.bindParams(*cursor);
+        // A statement that does not run again as it ran for the dataset leaves the rows to it.
+        if (!cursor->exec() || !cursor->isSelect() || cursor->record().count() != m_query.fieldCount())
+            return false;
+        m_cursor = std::move(cursor);
+        return true;
+    } catch (const db::DatabaseError&) {
+        return false;
+    }
+}
+
+bool QueryDataSource::nextOfOwnCursor()
+{
+    if (m_cursor->next()) {
+        m_onRow = true;
+        return true;
+    }
+    const QSqlError error = m_cursor->lastError();
+    m_cursor.reset(); // releases the statement at once, not when the report is done
+    m_onRow = false;
+    if (error.type() != QSqlError::NoError)
+        throw db::DatabaseError(error);
+    return false;
+}
+
+bool QueryDataSource::datasetRow(int row)
+{
+    while (row >= m_query.fetchedCount() && m_query.canFetchMore())
+        m_query.fetchMore(FetchChunk);
+    m_row = row;
+    m_onRow = row < m_query.fetchedCount();
+    return m_onRow;
 }

@@ -152,11 +152,7 @@ void Query::Private::parseParams()
 
 void Query::Private::bindParams()
 {
-    for (const auto& param : params) {
-        const QVariant value = param->boundValue();
-        for (const QString& spelling : std::as_const(param->m_spellings))
-            cursor->bindValue(QLatin1Char(':') + spelling, value);
-    }
+    q->bindParams(*cursor);
 }
 
 void Query::Private::releaseStatements()
@@ -570,6 +566,15 @@ QList<Param*> Query::params() const
     for (const auto& param : d->params)
         result.append(param.get());
     return result;
+}
+
+void Query::bindParams(QSqlQuery& statement) const
+{
+    for (const auto& param : d->params) {
+        const QVariant value = param->boundValue();
+        for (const QString& spelling : std::as_const(param->m_spellings))
+            statement.bindValue(QLatin1Char(':') + spelling, value);
+    }
 }
 
 // --- running ----------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+class QSqlQuery;
+
 namespace db {
 
 class Database;
@@ -65,6 +67,10 @@ public:
     Param& paramByName(const QString& name); // throws DatabaseError naming it when unknown
     Param* findParam(const QString& name);
     QList<Param*> params() const;
+    // Binds the parameters' current values to a statement prepared from text(), the one way
+    // open() and execSQL() bind them: each value converted to its parameter's type, under every
+    // spelling of its name. Another cursor can so run this query's statement as it stands.
+    void bindParams(QSqlQuery& statement) const;
 
     // --- Running ------------------------------------------------------------------------------
     // Prepares the statement on the database (done by open/execSQL when needed). A statement

@@ -17,7 +17,8 @@ enum class FieldKind
 
 // The rows a report prints, read forward one at a time. The engine keeps no row but the current
 // one, so a data source may stream any number of rows. A report may read its rows more than once
-// (preview, then print), so first() must restart from the first row.
+// (preview, then print), so first() must restart from the first row. Each reading ends with
+// finish(), whether it reached the end, stopped early or failed.
 class DataSource
 {
 public:
@@ -27,6 +28,10 @@ public:
     virtual bool first() = 0;
     // Moves to the next row; false at the end.
     virtual bool next() = 0;
+    // The engine is done with this reading: called once per first(), after the last row, after
+    // an empty first() or when rendering stops on an exception. Releases what the reading holds;
+    // must not throw, since it may run while an exception unwinds.
+    virtual void finish() {}
     // The current row's value of a field (case-insensitive name); a null QVariant for null or an
     // unknown field.
     virtual QVariant value(const QString& field) const = 0;

@@ -57,6 +57,16 @@ int Renderer::run(PageSink& sink, int pageCount)
     prepare();
 
     DataSource* data = context_.data;
+    // Every way out of this function ends the reading, an exception from a printable included.
+    struct EndOfReading
+    {
+        DataSource* data;
+        ~EndOfReading()
+        {
+            if (data)
+                data->finish();
+        }
+    } endOfReading{data};
     bool hasRow = data && data->first();
     if (!hasRow && !report_.printIfEmpty())
         return 0;
