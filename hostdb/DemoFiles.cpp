@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -22,15 +23,51 @@ QString script(const QString& name)
     return QString::fromUtf8(file.readAll());
 }
 
+// Oracle refuses a number with more integer digits than its NUMBER(p,s) column allows
+// (ORA-01438) after rounding it to the column's scale; SQLite stores any number. So every such
+// column gets that check, under a name the driver turns into Oracle's error. The checks go last
+// in their table: SQLite would give a column's later unnamed constraints the same name.
+QString withPrecisionChecks(const QString& sql)
+{
+    static const QRegularExpression table(QStringLiteral("CREATE TABLE\\s+\\w+\\s*\\((.*?)\\n\\);"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(
+        QStringLiteral("^\\s+(\\w+)\\s+NUMBER\\((\\d+)(?:\\s*,\\s*(\\d+))?\\)"),
+        QRegularExpression::MultilineOption);
+    QString result;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator tables = table.globalMatch(sql);
+    while (tables.hasNext()) {
+        const QRegularExpressionMatch t = tables.next();
+        QString checks;
+        QRegularExpressionMatchIterator columns = column.globalMatch(t.captured(1));
+        while (columns.hasNext()) {
+            const QRegularExpressionMatch c = columns.next();
+            const int precision = c.captured(2).toInt();
+            const int scale = c.captured(3).isEmpty() ? 0 : c.captured(3).toInt();
+            checks += QStringLiteral(",\n    CONSTRAINT %1%2 CHECK (abs(round(%2, %3)) < 1e%4)")
+                          .arg(QLatin1String(PrecisionCheckPrefix), c.captured(1))
+                          .arg(scale)
+                          .arg(precision - scale);
+        }
+        result += QStringView(sql).mid(done, t.capturedEnd(1) - done);
+        result += checks;
+        done = t.capturedEnd(1);
+    }
+    result += QStringView(sql).mid(done);
+    return result;
+}
+
 void createFile(const QString& path, const QString& sql)
 {
     Connection c(path);
-    // Rollback-journal mode: a transaction that spans the attached files is atomic only then.
-    c.run(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    // Write-ahead logging: readers never hold back a writer, as in Oracle. A transaction is atomic
+    // within each file; every transaction of the library writes to one schema only.
+    c.run(QStringLiteral("PRAGMA journal_mode = WAL"));
     // A database being created is thrown away if anything fails: no need to wait for the disk.
     c.run(QStringLiteral("PRAGMA synchronous = OFF"));
     c.run(QStringLiteral("BEGIN"));
-    c.run(sql);
+    c.run(withPrecisionChecks(sql));
     c.run(QStringLiteral("COMMIT"));
 }
 

@@ -1072,7 +1072,8 @@ void ajustaSequencias(const QString& folder)
 }
 
 // A connection for seeding: the folder's system.db with its schemas attached, tuned for one big
-// transaction (the files themselves stay in rollback-journal mode).
+// transaction (the journal in memory lasts for this connection only: the files go back to
+// write-ahead logging when it ends).
 class Semeadura final
 {
 public:
@@ -1092,8 +1093,8 @@ public:
 
     void comeca()
     {
-        QStringList esquemas = QStringList{QStringLiteral("main")} + DemoDatabase::schemaNames() + m_anexos;
-        for (const QString& s : std::as_const(esquemas)) {
+        m_esquemas = QStringList{QStringLiteral("main")} + DemoDatabase::schemaNames() + m_anexos;
+        for (const QString& s : std::as_const(m_esquemas)) {
             m_connection.run(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(s));
             m_connection.run(QStringLiteral("PRAGMA %1.journal_mode = MEMORY").arg(s));
         }
@@ -1101,7 +1102,12 @@ public:
         m_connection.run(QStringLiteral("BEGIN"));
     }
 
-    void termina() { m_connection.run(QStringLiteral("COMMIT")); }
+    void termina()
+    {
+        m_connection.run(QStringLiteral("COMMIT"));
+        for (const QString& s : std::as_const(m_esquemas))
+            m_connection.run(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s));
+    }
 
     // The indexes and triggers of the big tables are built after their rows, which is far faster
     // than keeping them up to date row by row; the demo rows satisfy the triggers by construction.
@@ -1143,6 +1149,7 @@ public:
 private:
     demofiles::Connection m_connection;
     QStringList m_anexos;
+    QStringList m_esquemas;
     QStringList m_suspensos;
 };
 

@@ -45,6 +45,9 @@ QStringList g_received;
 
 enum class Injected { None, Fail, Drop };
 
+// How long a statement waits for another session's write lock before it reports ORA-00054.
+constexpr int BusyTimeoutMs = 10000;
+
 Injected countStatement(const QString& text)
 {
     ++g_statementCount;
@@ -213,6 +216,18 @@ void setRecordStatements(bool on)
 }
 } // namespace instruments
 
+// A result of this connection still reading its rows. While it reads, it holds the connection's
+// read snapshot, which a later write of the same connection cannot use once another session has
+// committed: it can then keep its remaining rows in memory and let the snapshot go.
+class OpenCursor
+{
+public:
+    virtual void keepRemainingRows() = 0;
+
+protected:
+    ~OpenCursor() = default;
+};
+
 struct Driver::Private
 {
     sqlite3* db = nullptr;
@@ -226,6 +241,116 @@ struct Driver::Private
     // Statements that used each attached link schema: the least used goes first when a slot is needed.
     QHash<QString, qint64> linkUses;
     QString folder;
+    std::vector<OpenCursor*> openCursors;
+    // A second connection that only looks at the schema files, with a statement per file that
+    // reads its data version, which changes whenever any connection commits to it.
+    sqlite3* probe = nullptr;
+    std::vector<sqlite3_stmt*> probeVersions;
+    // The versions when this connection's open cursors took their snapshot; empty when none is open.
+    std::vector<qint64> cursorsSnapshot;
+
+    std::vector<qint64> versions()
+    {
+        if (!probe) {
+            const QByteArray systemFile = QDir(folder).absoluteFilePath(QStringLiteral("system.db")).toUtf8();
+            if (sqlite3_open_v2(systemFile.constData(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                                nullptr) != SQLITE_OK) {
+                closeProbe();
+                return {};
+            }
+            sqlite3_busy_timeout(probe, BusyTimeoutMs);
+            try {
+                for (const QString& schema : DemoDatabase::schemaNames()) {
+                    execute(probe, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema),
+                            {QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"))});
+                    sqlite3_stmt* stmt = nullptr;
+                    const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
+                    if (sqlite3_prepare_v2(probe, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+                        raise(probe, sqlite3_errcode(probe));
+                    probeVersions.push_back(stmt);
+                }
+            } catch (const OracleError&) {
+                closeProbe();
+                return {};
+            }
+        }
+        std::vector<qint64> result;
+        result.reserve(probeVersions.size());
+        for (sqlite3_stmt* stmt : probeVersions) {
+            result.push_back(sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1);
+            sqlite3_reset(stmt);
+        }
+        return result;
+    }
+
+    void closeProbe()
+    {
+        for (sqlite3_stmt* stmt : probeVersions)
+            sqlite3_finalize(stmt);
+        probeVersions.clear();
+        if (probe)
+            sqlite3_close_v2(probe);
+        probe = nullptr;
+        cursorsSnapshot.clear();
+    }
+
+    void cursorOpened(OpenCursor* cursor)
+    {
+        if (std::find(openCursors.begin(), openCursors.end(), cursor) != openCursors.end())
+            return;
+        if (openCursors.empty())
+            cursorsSnapshot = versions();
+        openCursors.push_back(cursor);
+    }
+
+    void keepOpenCursorsRows()
+    {
+        const std::vector<OpenCursor*> open = openCursors;
+        for (OpenCursor* cursor : open)
+            cursor->keepRemainingRows();
+    }
+
+    // A statement of its own sees what is committed when it starts, as in Oracle. While cursors of
+    // this connection are open, it would share their snapshot: when another session has committed
+    // since, the cursors keep their remaining rows and the statement reads afresh.
+    void refreshSnapshot()
+    {
+        if (openCursors.empty() || !sqlite3_get_autocommit(db))
+            return;
+        if (versions() != cursorsSnapshot)
+            keepOpenCursorsRows();
+    }
+
+    // This connection's own commit moved the files on; its open cursors' snapshot moved with it.
+    void committed()
+    {
+        if (!openCursors.empty())
+            cursorsSnapshot = versions();
+    }
+
+    void cursorClosed(OpenCursor* cursor)
+    {
+        openCursors.erase(std::remove(openCursors.begin(), openCursors.end(), cursor), openCursors.end());
+        if (openCursors.empty())
+            cursorsSnapshot.clear();
+    }
+
+    // Oracle readers never hold back a writer, and a cursor goes on reading what was there when it
+    // was opened. Write-ahead logging gives the first; the second costs a copy only when this
+    // connection writes after another session committed under one of its open cursors: SQLite
+    // refuses such a write (SQLITE_BUSY_SNAPSHOT), so the cursors keep the rest of their rows and
+    // the write is tried again on a fresh snapshot. The write lock is taken at once, so that a
+    // transaction never reads on a snapshot it could not write on.
+    void beginImmediate()
+    {
+        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT) {
+            keepOpenCursorsRows();
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        }
+        if (rc != SQLITE_OK)
+            raise(db, rc);
+    }
 
     std::shared_ptr<const Translation> translate(const QString& text)
     {
@@ -289,6 +414,7 @@ struct Driver::Private
     void drop()
     {
         finalizeAll();
+        closeProbe();
         if (db)
             sqlite3_close_v2(db);
         if (sequences)
@@ -480,7 +606,7 @@ private:
     const QStringList& m_names;
 };
 
-class Result final : public QSqlResult
+class Result final : public QSqlResult, private OpenCursor
 {
 public:
     explicit Result(const Driver* driver) : QSqlResult(driver), m_d(driver->d()) {}
@@ -489,13 +615,19 @@ public:
 protected:
     QVariant data(int i) override
     {
-        if (!m_stmt || i < 0 || i >= m_columns)
+        if (i < 0 || i >= m_columns)
+            return QVariant();
+        if (const std::vector<QVariant>* row = keptRow())
+            return (*row)[std::size_t(i)];
+        if (!m_stmt)
             return QVariant();
         return m_values.read(m_stmt, i);
     }
 
     bool isNull(int i) override
     {
+        if (const std::vector<QVariant>* row = keptRow())
+            return i < 0 || i >= m_columns || !(*row)[std::size_t(i)].isValid();
         return !m_stmt || sqlite3_column_type(m_stmt, i) == SQLITE_NULL;
     }
 
@@ -543,6 +675,7 @@ protected:
             m_d->ensureConnected();
             if (!m_translation)
                 m_translation = m_d->translate(m_text);
+            m_d->refreshSnapshot();
             run(*m_translation);
         } catch (const OracleError& e) {
             releaseStatement();
@@ -571,7 +704,7 @@ protected:
 
     bool fetchFirst() override
     {
-        if (at() != QSql::BeforeFirstRow || !m_pendingRow)
+        if (at() != QSql::BeforeFirstRow || !(m_pendingRow || (m_kept && !m_keptRows.empty())))
             return false;
         m_pendingRow = false;
         setAt(0);
@@ -582,6 +715,19 @@ protected:
     {
         if (at() == QSql::BeforeFirstRow)
             return fetchFirst();
+        if (m_kept) {
+            if (std::size_t(at() + 1 - m_keptFrom) < m_keptRows.size()) {
+                setAt(at() + 1);
+                return true;
+            }
+            m_keptRows.clear();
+            m_kept = false;
+            if (m_keptError.isValid())
+                setLastError(m_keptError);
+            m_keptError = QSqlError();
+            setAt(QSql::AfterLastRow);
+            return false;
+        }
         if (!m_stmt || m_done)
             return false;
         const int rc = sqlite3_step(m_stmt);
@@ -589,7 +735,7 @@ protected:
             setAt(at() + 1);
             return true;
         }
-        m_done = true;
+        finished();
         if (rc != SQLITE_DONE) {
             try {
                 raise(m_d->db, rc);
@@ -618,12 +764,64 @@ protected:
 private:
     void releaseStatement()
     {
+        finished();
         if (m_stmt && m_d->db)
             m_d->release(m_sql, m_stmt);
         m_stmt = nullptr;
         m_columns = 0;
         m_pendingRow = false;
+        m_keptRows.clear();
+        m_kept = false;
+        m_keptError = QSqlError();
+    }
+
+    // The statement read its last row: it no longer holds a snapshot.
+    void finished()
+    {
         m_done = true;
+        m_d->cursorClosed(this);
+    }
+
+    // The current row and every row after it, read into memory; the statement is let go.
+    void keepRemainingRows() override
+    {
+        if (!m_stmt || m_done || m_kept)
+            return;
+        std::vector<std::vector<QVariant>> rows;
+        const auto take = [&] {
+            std::vector<QVariant> row(static_cast<std::size_t>(m_columns));
+            for (int i = 0; i < m_columns; ++i)
+                row[std::size_t(i)] = m_values.read(m_stmt, i);
+            rows.push_back(std::move(row));
+        };
+        const bool onRow = m_pendingRow || at() >= 0;
+        if (onRow)
+            take();
+        int rc;
+        while ((rc = sqlite3_step(m_stmt)) == SQLITE_ROW)
+            take();
+        if (rc != SQLITE_DONE) {
+            // A read that fails on the way tells its error after the rows it did read, as before.
+            try {
+                raise(m_d->db, rc);
+            } catch (const OracleError& e) {
+                m_keptError = toSqlError(e, QSqlError::StatementError);
+            }
+        }
+        finished();
+        m_d->release(m_sql, m_stmt);
+        m_stmt = nullptr;
+        m_keptRows = std::move(rows);
+        m_keptFrom = at() >= 0 ? at() : 0;
+        m_kept = true;
+    }
+
+    const std::vector<QVariant>* keptRow() const
+    {
+        if (!m_kept || at() < 0)
+            return nullptr;
+        const std::size_t index = std::size_t(at() - m_keptFrom);
+        return index < m_keptRows.size() ? &m_keptRows[index] : nullptr;
     }
 
     QStringList boundNames()
@@ -640,13 +838,16 @@ private:
     {
         switch (t.kind) {
         case Translation::Kind::Query:
-        case Translation::Kind::Dml:
             m_d->attachLinksOf(t);
             runStatement(t.sql);
             return;
+        case Translation::Kind::Dml:
         case Translation::Kind::Block:
             m_d->attachLinksOf(t);
-            runBlock(t);
+            if (sqlite3_get_autocommit(m_d->db) && !m_d->openCursors.empty())
+                runWriteInOwnTransaction(t);
+            else
+                runWrite(t);
             return;
         case Translation::Kind::SetRole:
             if (!Credentials::verifyRole(m_d->db, t.role, t.rolePassword))
@@ -655,8 +856,10 @@ private:
             setSelect(false);
             return;
         case Translation::Kind::Commit:
-            if (!sqlite3_get_autocommit(m_d->db))
+            if (!sqlite3_get_autocommit(m_d->db)) {
                 execute(m_d->db, QStringLiteral("COMMIT"));
+                m_d->committed();
+            }
             setSelect(false);
             return;
         case Translation::Kind::Rollback:
@@ -664,6 +867,31 @@ private:
                 execute(m_d->db, QStringLiteral("ROLLBACK"));
             setSelect(false);
             return;
+        }
+    }
+
+    void runWrite(const Translation& t)
+    {
+        if (t.kind == Translation::Kind::Block)
+            runBlock(t);
+        else
+            runStatement(t.sql);
+    }
+
+    // A write outside a transaction while cursors of this connection are open: it runs in a
+    // transaction of its own, which lets the cursors give up an old snapshot first.
+    void runWriteInOwnTransaction(const Translation& t)
+    {
+        m_d->beginImmediate();
+        try {
+            runWrite(t);
+            if (!sqlite3_get_autocommit(m_d->db))
+                execute(m_d->db, QStringLiteral("COMMIT"));
+            m_d->committed();
+        } catch (...) {
+            if (m_d->db && !sqlite3_get_autocommit(m_d->db))
+                sqlite3_exec(m_d->db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
         }
     }
 
@@ -684,6 +912,8 @@ private:
         }
         m_pendingRow = rc == SQLITE_ROW;
         m_done = rc == SQLITE_DONE;
+        if (!m_done)
+            m_d->cursorOpened(this);
         setSelect(m_columns > 0);
         if (m_columns > 0) {
             for (int i = 0; i < m_columns; ++i) {
@@ -776,6 +1006,7 @@ private:
                 // COMMIT ends the transaction and every savepoint; the rest of the block goes on
                 // under a new one, as the already committed part can no longer be undone.
                 execute(db, QStringLiteral("COMMIT"));
+                m_d->committed();
                 execute(db, QStringLiteral("SAVEPOINT ORA_BLOCK"));
                 break;
             case BlockStep::Kind::Rollback:
@@ -801,9 +1032,29 @@ private:
     ColumnValues m_values;
     bool m_pendingRow = false;
     bool m_done = true;
+    // The rows kept in memory when the statement had to let its snapshot go; the first is row
+    // m_keptFrom.
+    std::vector<std::vector<QVariant>> m_keptRows;
+    int m_keptFrom = 0;
+    bool m_kept = false;
+    QSqlError m_keptError;
     int m_rowsAffected = 0;
     QSqlRecord m_record;
 };
+
+// Files made before write-ahead logging are switched to it when nobody else has them open;
+// otherwise they go on working as they are, their readers holding back writers.
+void useWriteAheadLog(sqlite3* db)
+{
+    sqlite3_busy_timeout(db, 0);
+    for (const QString& schema : DemoDatabase::schemaNames()) {
+        const QString mode = scalar(db, QStringLiteral("PRAGMA %1.journal_mode").arg(schema)).toString();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            sqlite3_exec(db, QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(schema).toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+}
 
 } // namespace
 
@@ -857,7 +1108,7 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
                                  nullptr);
         if (rc != SQLITE_OK)
             raise(d.db, rc);
-        sqlite3_busy_timeout(d.db, 10000);
+        sqlite3_busy_timeout(d.db, BusyTimeoutMs);
         sqlite3_extended_result_codes(d.db, 1);
         if (!Credentials::verifyUser(d.db, user.toUpper(), password))
             throw OracleError(1017, QStringLiteral("invalid username/password; logon denied"));
@@ -867,6 +1118,7 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
         }
         Translator::createSessionTables(d.db);
         execute(d.db, QStringLiteral("PRAGMA foreign_keys = ON"));
+        useWriteAheadLog(d.db);
         d.folder = folder;
         d.attachLinksAtOpen();
         const QByteArray sequencesFile =
@@ -875,7 +1127,7 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
                              nullptr);
         if (rc != SQLITE_OK)
             raise(d.sequences, rc);
-        sqlite3_busy_timeout(d.sequences, 10000);
+        sqlite3_busy_timeout(d.sequences, BusyTimeoutMs);
 
         d.session = Session();
         d.session.db = d.db;
@@ -886,6 +1138,7 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
         Routines::registerFunctions(d.session);
     } catch (const OracleError& e) {
         d.finalizeAll();
+        d.closeProbe();
         if (d.db)
             sqlite3_close_v2(d.db);
         if (d.sequences)
@@ -906,6 +1159,7 @@ void Driver::close()
     if (!isOpen() && !m_d->db)
         return;
     m_d->finalizeAll();
+    m_d->closeProbe();
     if (m_d->db)
         sqlite3_close_v2(m_d->db);
     if (m_d->sequences)
@@ -930,7 +1184,7 @@ bool Driver::beginTransaction()
     try {
         m_d->ensureConnected();
         if (sqlite3_get_autocommit(m_d->db))
-            execute(m_d->db, QStringLiteral("BEGIN"));
+            m_d->beginImmediate();
         return true;
     } catch (const OracleError& e) {
         setLastError(toSqlError(e, QSqlError::TransactionError));
@@ -942,8 +1196,10 @@ bool Driver::commitTransaction()
 {
     try {
         m_d->ensureConnected();
-        if (!sqlite3_get_autocommit(m_d->db))
+        if (!sqlite3_get_autocommit(m_d->db)) {
             execute(m_d->db, QStringLiteral("COMMIT"));
+            m_d->committed();
+        }
         return true;
     } catch (const OracleError& e) {
         setLastError(toSqlError(e, QSqlError::TransactionError));

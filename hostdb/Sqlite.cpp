@@ -218,6 +218,9 @@ void result(sqlite3_context* ctx, const QVariant& value)
             code = 1400;   // cannot insert NULL
         else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
             code = 2291;   // integrity constraint violated
+        else if (ext == SQLITE_CONSTRAINT_CHECK &&
+                 text.contains(QLatin1String("failed: ") + QLatin1String(PrecisionCheckPrefix)))
+            throw OracleError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
         else
             code = 2290;   // check constraint violated
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {

@@ -55,4 +55,8 @@ QVariant scalar(sqlite3* db, const QString& sql, const QVariantList& positional 
 // Throws OracleError with SQLite's message mapped to the closest Oracle code.
 [[noreturn]] void raise(sqlite3* db, int rc);
 
+// The name prefix of the checks that give NUMBER(p,s) columns Oracle's precision: raise() reports
+// their failure as ORA-01438.
+inline constexpr char PrecisionCheckPrefix[] = "NUMBER_PRECISION_";
+
 } // namespace hostdb

@@ -106,7 +106,7 @@ private slots:
     void demoHoldsEveryCase_data();
     void demoHoldsEveryCase();
     void opensWithTheSqliteTool();
-    void filesStayInRollbackJournalMode();
+    void filesEndInWriteAheadLogMode();
     void sequencesStartAboveTheKeys();
     void itemsAreValuedAsTheServerValuesThem();
     void receiptsAreReachedThroughTheLink();
@@ -267,14 +267,14 @@ void tst_DemoDatabase::opensWithTheSqliteTool()
     QCOMPARE(sqlite.readAllStandardOutput().trimmed(), QByteArray("200"));
 }
 
-void tst_DemoDatabase::filesStayInRollbackJournalMode()
+void tst_DemoDatabase::filesEndInWriteAheadLogMode()
 {
-    // Seeding runs without a journal on disk; the files themselves must keep the rollback journal,
-    // or a transaction over the attached files would not be atomic.
+    // Seeding keeps its journal in memory; the files themselves must come back to write-ahead
+    // logging, or a reader of one session would hold back the writes of every other.
     for (const QString& folder : {m_demo.path(), QDir(m_demo.path()).absoluteFilePath("links/FILIAL2")}) {
         const Open db(folder);
         for (const QString& schema : DemoDatabase::schemaNames() + QStringList{"main"})
-            QCOMPARE(db.value(QString("PRAGMA %1.journal_mode").arg(schema)).toString(), QString("delete"));
+            QCOMPARE(db.value(QString("PRAGMA %1.journal_mode").arg(schema)).toString(), QString("wal"));
         QVERIFY(!QFileInfo::exists(QDir(folder).absoluteFilePath("qorta_mat.db-journal")));
     }
 }

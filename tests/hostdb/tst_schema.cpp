@@ -25,7 +25,7 @@ private slots:
     void sequencesExist_data();
     void sequencesExist();
     void dualHasOneRow();
-    void filesUseTheRollbackJournal();
+    void filesUseTheWriteAheadLog();
     void newTransferIsPending();
     void transferNeedsTwoDifferentWarehouses_data();
     void transferNeedsTwoDifferentWarehouses();
@@ -34,6 +34,8 @@ private slots:
     void deletingTheInvoiceClearsTheTransfer();
     void itemNeedsItsConvertedQuantity();
     void generatedItemCannotBeDeleted();
+    void numbersKeepTheirColumnsPrecision_data();
+    void numbersKeepTheirColumnsPrecision();
     void warehouseViewShowsActiveWarehouses();
     void inListConvertsSessionTexts();
 
@@ -224,10 +226,10 @@ void tst_Schema::dualHasOneRow()
     QCOMPARE(execute(m_db, "UPDATE DUAL SET DUMMY = DUMMY"), 1);
 }
 
-void tst_Schema::filesUseTheRollbackJournal()
+void tst_Schema::filesUseTheWriteAheadLog()
 {
     for (const QString& schema : hostdb::DemoDatabase::schemaNames() + QStringList{"main"})
-        QCOMPARE(scalar(m_db, QString("PRAGMA %1.journal_mode").arg(schema)).toString(), QString("delete"));
+        QCOMPARE(scalar(m_db, QString("PRAGMA %1.journal_mode").arg(schema)).toString(), QString("wal"));
 }
 
 void tst_Schema::newTransferIsPending()
@@ -388,6 +390,55 @@ void tst_Schema::generatedItemCannotBeDeleted()
                 .startsWith("ORA-20122"));
     QVERIFY(error("DELETE FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 7").startsWith("ORA-20122"));
     QCOMPARE(execute(m_db, "DELETE FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = 71"), 1);
+}
+
+void tst_Schema::numbersKeepTheirColumnsPrecision_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("stored");
+    // In ITEM_TRANSFERENCIA: QUANTIDADE is NUMBER(15,5), ten integer digits; VALOR_UNITARIO is
+    // NUMBER(15,6), nine; ID_LOTE is NUMBER(10). Oracle rounds to the scale before it counts.
+    QTest::newRow("ten integer digits") << "QUANTIDADE" << QVariant(9999999999.99999) << true;
+    QTest::newRow("eleven integer digits") << "QUANTIDADE" << QVariant(10000000000.0) << false;
+    QTest::newRow("rounds up to eleven digits") << "QUANTIDADE" << QVariant(9999999999.999996) << false;
+    QTest::newRow("huge") << "QUANTIDADE" << QVariant(1e20) << false;
+    QTest::newRow("huge negative") << "QUANTIDADE" << QVariant(-1e20) << false;
+    QTest::newRow("more decimals than the scale") << "QUANTIDADE" << QVariant(0.123456789) << true;
+    QTest::newRow("null") << "QUANTIDADE_DIGITADA" << QVariant() << true;
+    QTest::newRow("nine digits, scale 6") << "VALOR_UNITARIO" << QVariant(999999999.5) << true;
+    QTest::newRow("ten digits, scale 6") << "VALOR_UNITARIO" << QVariant(1000000000.0) << false;
+    QTest::newRow("ten digits, scale 0") << "ID_LOTE" << QVariant(qint64(9999999999)) << true;
+    QTest::newRow("eleven digits, scale 0") << "ID_LOTE" << QVariant(qint64(99999999999)) << false;
+    QTest::newRow("decimals rounded away, scale 0") << "ID_LOTE" << QVariant(9999999999.4) << true;
+}
+
+void tst_Schema::numbersKeepTheirColumnsPrecision()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, stored);
+    insertWarehouses();
+    insertTransfer(1, "P", QString());
+    const QString sql = QString("UPDATE QORTA_MAT.ITEM_TRANSFERENCIA SET %1 = ?1 WHERE ID_ITEM_TRANSFERENCIA = 11")
+                            .arg(column);
+    QString message;
+    try {
+        execute(m_db, sql, {value});
+    } catch (const hostdb::OracleError& e) {
+        message = e.message();
+    }
+    if (stored) {
+        QCOMPARE(message, QString());
+        QCOMPARE(scalar(m_db, QString("SELECT %1 IS NULL FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                                      "WHERE ID_ITEM_TRANSFERENCIA = 11").arg(column)).toInt(),
+                 value.isNull() ? 1 : 0);
+    } else {
+        QCOMPARE(message, QString("ORA-01438: value larger than specified precision allowed for this column"));
+    }
+    // A check of the schema's own on the same column keeps its own error.
+    const QString fator = error("INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE VALUES (1, 'UN', -1)");
+    QVERIFY2(fator.startsWith("ORA-02290"), qPrintable(fator));
 }
 
 void tst_Schema::warehouseViewShowsActiveWarehouses()
