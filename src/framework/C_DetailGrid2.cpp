@@ -144,12 +144,7 @@ void TF_DetailGrid2::cancelPendingRow()
         MainTable->cancel();
 }
 
-namespace {
-
-// Undoes the transaction of a failed save or delete. A rollback that fails as well (the
-// connection is gone, and the server undoes the work by itself) must neither hide the failure
-// the user has to read nor skip putting the record back.
-void desfazTransacao(db::Database* database) noexcept
+void TF_DetailGrid2::desfazTransacao(db::Database* database) noexcept
 {
     try {
         if (database->inTransaction())
@@ -157,8 +152,6 @@ void desfazTransacao(db::Database* database) noexcept
     } catch (...) {
     }
 }
-
-} // namespace
 
 void TF_DetailGrid2::NovoRegistro(db::Query* MTable)
 {

@@ -12,6 +12,7 @@ class QToolButton;
 class ToolBarStrip;
 
 namespace db {
+class Database;
 class Query;
 }
 namespace i18n {
@@ -113,6 +114,10 @@ protected:
     // Adds a tool bar button after the base's three.
     QToolButton* addToolButton(const QString& objectName, const QString& caption, const QString& hint);
     QWidget* addToolSeparator(const QString& objectName);
+    // Undoes the running transaction of a failed save. A rollback that fails as well (the
+    // connection is gone, and the server undoes the work by itself) must neither hide the failure
+    // the user has to read nor skip putting the record back.
+    static void desfazTransacao(db::Database* database) noexcept;
 
 private:
     void lock();

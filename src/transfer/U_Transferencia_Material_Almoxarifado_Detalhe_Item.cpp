@@ -3,6 +3,7 @@
 #include "lookup/C_PesquisaGlobal.h"
 #include "lookup/C_PesquisaGlobal2.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/TemporaryQuery.h"
 #include "platform/db/ValueText.h"
@@ -654,6 +655,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforeInsert(
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
 {
+    if (m_restaurandoTamanho)
+        return;
     const db::Field& quantidade = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE"));
     const db::Field& etiqueta = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA"));
     if (numero(quantidade) < 0 || numero(etiqueta) < 0) {
@@ -670,29 +673,71 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
         gravaItemEContinua();
     }
 
-    Q_Upd_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
-        .setValue(it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
-    Q_Upd_Tamanho->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
-        .setValue(Q_Tamanho->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value());
-    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
-    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setValue(etiqueta.value());
-    if (!Q_Upd_Tamanho->isPrepared())
-        Q_Upd_Tamanho->prepare();
-    Q_Upd_Tamanho->execSQL();
+    // The size and the item's new total (saved after the post) are one change: the transaction
+    // opened here is committed by the item's save, or undone with the size when anything fails.
+    m_tamanhoGravado = {quantidade.oldValue(), etiqueta.oldValue()};
+    db::Database* database = it.database();
+    if (!database->inTransaction())
+        database->startTransaction();
+    try {
+        Q_Upd_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
+            .setValue(it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+        Q_Upd_Tamanho->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
+            .setValue(Q_Tamanho->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value());
+        Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
+        Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setValue(etiqueta.value());
+        if (!Q_Upd_Tamanho->isPrepared())
+            Q_Upd_Tamanho->prepare();
+        Q_Upd_Tamanho->execSQL();
+    } catch (...) {
+        desfazTransacao(database);
+        throw;
+    }
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
 {
+    if (m_restaurandoTamanho)
+        return;
     db::Query& it = item();
-    const QVariant soma =
-        BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"), QStringLiteral("SUM(QUANTIDADE)"),
-                   QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
-                   it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
-    const QVariant total = soma.isNull() ? QVariant(0.0) : soma;
-    it.edit();
-    it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(total);
-    it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(total);
-    gravaItemEContinua();
+    try {
+        const QVariant soma = BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
+                                         QStringLiteral("SUM(QUANTIDADE)"),
+                                         QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
+                                         it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+        const QVariant total = soma.isNull() ? QVariant(0.0) : soma;
+        it.edit();
+        it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(total);
+        it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(total);
+        gravaItemEContinua();
+    } catch (...) {
+        desfazTransacao(it.database());
+        reabreTamanhoDigitado();
+        throw;
+    }
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::reabreTamanhoDigitado() noexcept
+{
+    // The size was not stored: its row shows the stored quantities again and goes back to edit
+    // with what was typed, so that leaving the row saves it again and cancelling shows the truth.
+    const QStringList campos = {QStringLiteral("QUANTIDADE"), QStringLiteral("QUANTIDADE_ETIQUETA")};
+    QVariantList digitado;
+    for (const QString& campo : campos)
+        digitado.append(Q_Tamanho->fieldByName(campo).value());
+    m_restaurandoTamanho = true;
+    try {
+        Q_Tamanho->edit();
+        for (int i = 0; i < campos.size(); ++i)
+            Q_Tamanho->fieldByName(campos[i]).setValue(m_tamanhoGravado.value(i));
+        Q_Tamanho->post();
+        Q_Tamanho->edit();
+        for (int i = 0; i < campos.size(); ++i)
+            Q_Tamanho->fieldByName(campos[i]).setValue(digitado[i]);
+    } catch (...) {
+        // The row only shows what was typed; the database was already put back.
+    }
+    m_restaurandoTamanho = false;
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::gravaItemEContinua()

@@ -3,6 +3,7 @@
 #include "framework/C_DetailGrid2.h"
 
 #include <QPointer>
+#include <QVariantList>
 
 class QLabel;
 class QStyleOptionViewItem;
@@ -105,6 +106,7 @@ private:
     // The size grid's width: its columns and its margin, with or without the label column.
     int larguraDaGrade(bool comEtiqueta) const;
     void gravaItemEContinua();
+    void reabreTamanhoDigitado() noexcept;
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
     db::DataSource* m_itemSource = nullptr;
@@ -113,6 +115,9 @@ private:
     int m_larguraEtiqueta = 0;
     // The watched field that really has the focus (it got FocusIn and has not been left yet).
     QPointer<QWidget> m_comFoco;
+    // The size row's stored quantities while it is being posted, and the putting back of them.
+    QVariantList m_tamanhoGravado;
+    bool m_restaurandoTamanho = false;
 };
 
 extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item*

@@ -167,13 +167,11 @@ enum class Tipo
     Data
 };
 
-// What an input must end in: the messages shown, in order, what is read back afterwards, and a
-// known defect that keeps it from holding yet.
+// What an input must end in: the messages shown, in order, and what is read back afterwards.
 struct Esperado
 {
     QStringList mensagens;
     QString lido;
-    QString defeito = {};
 };
 
 struct Campo
@@ -464,11 +462,8 @@ const QString DestinoNaoCadastrado =
 const QString QuantidadeInvalida = QStringLiteral(
     "Quantidade inválida! Informe somente números, com vírgula ou ponto antes das casas decimais.");
 const QString QuantidadeNegativa = QStringLiteral("Quantidade inválida! A quantidade não pode ser negativa.");
+// A number beyond its column's NUMBER(p,s), refused by the database (ORA-01438).
 const QString MaiorQueOCampo = QStringLiteral("Valor numérico maior que o permitido para o campo.");
-// Oracle stores NUMBER(15,5) and refuses more (ORA-01438); the embedded database stores anything.
-const QString DefeitoPrecisao =
-    QStringLiteral("the embedded database does not enforce NUMBER(15,5): a quantity of 1e20 is stored where "
-                   "Oracle refuses it with ORA-01438, and no check of ours refuses it first");
 
 const QList<Campo>& campos()
 {
@@ -568,7 +563,7 @@ const QList<Campo>& campos()
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa}, ""};
                 if (e.nome == QLatin1String("huge"))
-                    return Esperado{{MaiorQueOCampo}, "", DefeitoPrecisao};
+                    return Esperado{{MaiorQueOCampo}, ""};
                 // Nothing typed is valued as 0, as the valuation reads the typed quantity as a number.
                 if (e.texto.isEmpty())
                     return Esperado{{}, "1|null|UN|0"};
@@ -593,7 +588,7 @@ const QList<Campo>& campos()
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
                 if (e.nome == QLatin1String("huge"))
-                    return Esperado{{MaiorQueOCampo}, antes, DefeitoPrecisao};
+                    return Esperado{{MaiorQueOCampo}, antes};
                 if (e.texto.isEmpty())
                     return Esperado{{}, QStringLiteral("0|2;2|2")};
                 return Esperado{{}, QStringLiteral("1.5|3.5;2|3.5")};
@@ -761,7 +756,6 @@ void tst_BadInput::input_data()
     QTest::addColumn<QString>("marca");
     QTest::addColumn<QStringList>("mensagens");
     QTest::addColumn<QString>("lido");
-    QTest::addColumn<QString>("defeito");
     const QList<Campo>& lista = campos();
     for (int c = 0; c < lista.size(); ++c) {
         const Campo& campo = lista[c];
@@ -771,7 +765,7 @@ void tst_BadInput::input_data()
         for (const Entrada& e : entradas) {
             const Esperado esperado = campo.espera(e);
             QTest::newRow(qPrintable(campo.nome + QStringLiteral(": ") + e.nome))
-                << c << e.texto << e.marca << esperado.mensagens << esperado.lido << esperado.defeito;
+                << c << e.texto << e.marca << esperado.mensagens << esperado.lido;
         }
     }
 }
@@ -783,7 +777,6 @@ void tst_BadInput::input()
     QFETCH(QString, marca);
     QFETCH(QStringList, mensagens);
     QFETCH(QString, lido);
-    QFETCH(QString, defeito);
     const Campo& c = campos().at(campo);
     const QSet<QString>& conhecidas = formas(c);
     const Visto visto = joga(c, texto);
@@ -798,8 +791,6 @@ void tst_BadInput::input()
     }
     for (const QString& tabela : differingTables(visto.antes, visto.depois))
         QVERIFY2(c.gravaveis.contains(tabela), qPrintable(QStringLiteral("written: ") + tabela));
-    if (!defeito.isEmpty())
-        QEXPECT_FAIL("", qPrintable(QStringLiteral("known defect: ") + defeito), Abort);
     QCOMPARE(visto.lido, lido);
     QCOMPARE(visto.mensagens, mensagens);
     ++m_table[campo].second;

@@ -170,9 +170,6 @@ struct Action
     QString name;
     bool sizeGrid = false; // runs on the folder with size-grade purchasing on
     std::function<void(Screens&)> play;
-    // A defect that is known and not fixed yet, and from which injection point on it shows.
-    QString knownDefect = {};
-    qint64 knownFrom = 0;
 };
 
 void digita(QWidget* edit, const QString& texto, bool sai = true)
@@ -326,24 +323,24 @@ QList<Action> actions()
                      QTest::keyClicks(grade, QStringLiteral("4"));
                      if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
                          QTest::keyClick(celula, Qt::Key_Return);
+                     // What the row holds in the database: cancelling the failed edit shows it again.
+                     const QVariant gravado = tamanhos.fieldByName("QUANTIDADE").oldValue();
                      s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
-                                 [item, &tamanhos, &itens](Outcome o) {
+                                 [item, &tamanhos, &itens, gravado](Outcome o) {
                                      if (o == Outcome::After)
                                          return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
                                                          "the size or the item left unsaved");
-                                     return esperado(item->isVisible() && tamanhos.isEditing() &&
-                                                         tamanhos.fieldByName("QUANTIDADE").asFloat() == 4,
-                                                     "the typed size quantity is lost");
+                                     const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
+                                     if (!item->isVisible() || !tamanhos.isEditing() || quantidade.asFloat() != 4)
+                                         return QStringLiteral("the typed size quantity is lost");
+                                     return esperado(quantidade.oldValue() == gravado,
+                                                     "the size row no longer holds the stored quantity");
                                  });
                  };
                  QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 11));
                  e.b_modifica->click();
              });
-         },
-         QStringLiteral("the size row is committed on its own (Q_TamanhoBeforePost runs Q_Upd_Tamanho "
-                        "outside any transaction) before the item's new total is saved: when anything "
-                        "of the item's save fails, the size is stored and the item's quantity is not"),
-         2});
+         }});
 
     // Transfer 2, between companies, with items and no invoice yet.
     list.append({QStringLiteral("generate the output invoice"), false, [](Screens& s) {
@@ -487,7 +484,7 @@ void tst_FaultSweep::sweep()
 
     const QString expected =
         mode == Mode::Fail ? QStringLiteral("falha injetada") : TF_Erro::mensagemConexaoPerdida();
-    QStringList failures, known;
+    QStringList failures;
     int held = 0;
     for (qint64 point = 1; point <= ref.statements.size(); ++point) {
         const Observation seen = play(action, point, mode, &ref);
@@ -522,9 +519,6 @@ void tst_FaultSweep::sweep()
                              wrong.join(QStringLiteral("; "));
         if (wrong.isEmpty())
             ++held;
-        else if (!action.knownDefect.isEmpty() && point >= action.knownFrom &&
-                 seen.outcome == Outcome::Between && wrong.size() == 1)
-            known << line;
         else
             failures << line;
     }
@@ -534,10 +528,6 @@ void tst_FaultSweep::sweep()
     row.runs += int(ref.statements.size());
     row.held += held;
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QStringLiteral("\n"))));
-    if (!action.knownDefect.isEmpty()) {
-        QEXPECT_FAIL("", qPrintable(QStringLiteral("known defect: ") + action.knownDefect), Continue);
-        QVERIFY2(known.isEmpty(), qPrintable(known.join(QStringLiteral("\n"))));
-    }
 }
 
 QTEST_MAIN(tst_FaultSweep)
