@@ -373,17 +373,22 @@ Outcome listingPdf(Context& context)
     const QString rawPath = dir.filePath(QStringLiteral("raw.pdf"));
     int enginePages = 0;
     int rawPages = 0;
+    int shown = 0;
     const double r = ratio(
         std::min(context.runs(), 5),
         [&] {
             // The list as the user sees it before printing: only the rows on screen were read.
             q.close();
             q.open();
+            shown = q.fetchedCount();
             return timed([&] { enginePages = renderListing(list.screen(), path); });
         },
         [&] { return timed([&] { rawPages = handDrawn.render(rawPath); }); });
-    if (q.fetchedCount() != Rows)
-        fail(QStringLiteral("the listing printed %1 rows, not %2").arg(q.fetchedCount()).arg(Rows));
+    // The listing reads its rows on its own: the list keeps the rows it had read.
+    if (q.fetchedCount() != shown)
+        fail(QStringLiteral("the listing read the list's dataset from %1 rows to %2")
+                 .arg(shown)
+                 .arg(q.fetchedCount()));
     if (enginePages != rawPages || enginePages <= 0)
         fail(QStringLiteral("%1 pages from the listing, %2 drawn by hand").arg(enginePages).arg(rawPages));
     const long small =
