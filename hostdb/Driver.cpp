@@ -11,6 +11,7 @@
 #include "hostdb/Translator.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -45,8 +46,10 @@ QStringList g_received;
 
 enum class Injected { None, Fail, Drop };
 
-// How long a statement waits for another session's write lock before it reports ORA-00054.
+// How long a statement waits for another session's write lock before it reports ORA-00054, and
+// how often it looks again when it waits by itself.
 constexpr int BusyTimeoutMs = 10000;
+constexpr int WriteLockPollMs = 5;
 
 Injected countStatement(const QString& text)
 {
@@ -223,6 +226,8 @@ class OpenCursor
 {
 public:
     virtual void keepRemainingRows() = 0;
+    // The connection closes: the statement goes with it, and reading on tells so.
+    virtual void connectionClosing() = 0;
 
 protected:
     ~OpenCursor() = default;
@@ -242,56 +247,98 @@ struct Driver::Private
     QHash<QString, qint64> linkUses;
     QString folder;
     std::vector<OpenCursor*> openCursors;
-    // A second connection that only looks at the schema files, with a statement per file that
-    // reads its data version, which changes whenever any connection commits to it.
+    // A second connection that only looks at the files this one reads (the schemas and the
+    // attached link schemas), with a statement per file that reads its data version, which
+    // changes whenever any connection commits to that file.
     sqlite3* probe = nullptr;
+    QHash<QString, QString> attachedFiles; // link schema alias -> its file
+    QStringList probeSchemas;              // in the order of probeVersions
     std::vector<sqlite3_stmt*> probeVersions;
     // The versions when this connection's open cursors took their snapshot; empty when none is open.
-    std::vector<qint64> cursorsSnapshot;
+    QHash<QString, qint64> cursorsSnapshot;
 
-    std::vector<qint64> versions()
+    QHash<QString, qint64> versions()
     {
-        if (!probe) {
-            const QByteArray systemFile = QDir(folder).absoluteFilePath(QStringLiteral("system.db")).toUtf8();
-            if (sqlite3_open_v2(systemFile.constData(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) != SQLITE_OK) {
-                closeProbe();
-                return {};
-            }
-            sqlite3_busy_timeout(probe, BusyTimeoutMs);
-            try {
-                for (const QString& schema : DemoDatabase::schemaNames()) {
-                    execute(probe, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema),
-                            {QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"))});
-                    sqlite3_stmt* stmt = nullptr;
-                    const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
-                    if (sqlite3_prepare_v2(probe, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-                        raise(probe, sqlite3_errcode(probe));
-                    probeVersions.push_back(stmt);
-                }
-            } catch (const OracleError&) {
-                closeProbe();
-                return {};
-            }
-        }
-        std::vector<qint64> result;
-        result.reserve(probeVersions.size());
-        for (sqlite3_stmt* stmt : probeVersions) {
-            result.push_back(sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1);
+        QStringList wanted = DemoDatabase::schemaNames();
+        QStringList links = attachedFiles.keys();
+        links.sort();
+        wanted += links;
+        if (probe && probeSchemas != wanted)
+            closeProbe(false);
+        if (!probe && !openProbe(wanted))
+            return {};
+        QHash<QString, qint64> result;
+        for (int i = 0; i < probeSchemas.size(); ++i) {
+            sqlite3_stmt* stmt = probeVersions[std::size_t(i)];
+            result.insert(probeSchemas[i], sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1);
             sqlite3_reset(stmt);
         }
         return result;
     }
 
-    void closeProbe()
+    bool openProbe(const QStringList& schemas)
+    {
+        const QByteArray systemFile = QDir(folder).absoluteFilePath(QStringLiteral("system.db")).toUtf8();
+        if (sqlite3_open_v2(systemFile.constData(), &probe, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            closeProbe(false);
+            return false;
+        }
+        sqlite3_limit(probe, SQLITE_LIMIT_ATTACHED, sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1));
+        try {
+            for (const QString& schema : schemas) {
+                const QString file = attachedFiles.contains(schema)
+                                         ? attachedFiles.value(schema)
+                                         : QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
+                execute(probe, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema), {file});
+                sqlite3_stmt* stmt = nullptr;
+                const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
+                if (sqlite3_prepare_v2(probe, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+                    raise(probe, sqlite3_errcode(probe));
+                probeVersions.push_back(stmt);
+                probeSchemas.append(schema);
+            }
+        } catch (const OracleError&) {
+            closeProbe(false);
+            return false;
+        }
+        return true;
+    }
+
+    // A snapshot is stale when a file that both the snapshot and now know has moved on; a file
+    // attached since cannot be under the open cursors.
+    static bool moved(const QHash<QString, qint64>& then, const QHash<QString, qint64>& now)
+    {
+        if (then.isEmpty() || now.isEmpty())
+            return true;
+        for (auto it = then.cbegin(); it != then.cend(); ++it) {
+            const auto found = now.constFind(it.key());
+            if (found != now.cend() && found.value() != it.value())
+                return true;
+        }
+        return false;
+    }
+
+    void closeCursors()
+    {
+        const std::vector<OpenCursor*> open = openCursors;
+        for (OpenCursor* cursor : open)
+            cursor->connectionClosing();
+        openCursors.clear();
+        cursorsSnapshot.clear();
+    }
+
+    void closeProbe(bool forgetSnapshot = true)
     {
         for (sqlite3_stmt* stmt : probeVersions)
             sqlite3_finalize(stmt);
         probeVersions.clear();
+        probeSchemas.clear();
         if (probe)
             sqlite3_close_v2(probe);
         probe = nullptr;
-        cursorsSnapshot.clear();
+        if (forgetSnapshot)
+            cursorsSnapshot.clear();
     }
 
     void cursorOpened(OpenCursor* cursor)
@@ -317,7 +364,7 @@ struct Driver::Private
     {
         if (openCursors.empty() || !sqlite3_get_autocommit(db))
             return;
-        if (versions() != cursorsSnapshot)
+        if (moved(cursorsSnapshot, versions()))
             keepOpenCursorsRows();
     }
 
@@ -343,13 +390,27 @@ struct Driver::Private
     // transaction never reads on a snapshot it could not write on.
     void beginImmediate()
     {
-        int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT) {
-            keepOpenCursorsRows();
-            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        const QDeadlineTimer deadline(BusyTimeoutMs);
+        for (;;) {
+            const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                return;
+            if (sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT)
+                keepOpenCursorsRows();
+            else if (!waitForWriteLock(rc, deadline))
+                raise(db, rc);
         }
-        if (rc != SQLITE_OK)
-            raise(db, rc);
+    }
+
+    // SQLite waits for another session's write lock only on a connection that reads nothing at
+    // the moment; with cursors open it answers busy at once. The wait is then done here, up to
+    // the same limit.
+    bool waitForWriteLock(int rc, const QDeadlineTimer& deadline) const
+    {
+        if ((rc & 0xff) != SQLITE_BUSY || openCursors.empty() || deadline.hasExpired())
+            return false;
+        sqlite3_sleep(WriteLockPollMs);
+        return true;
     }
 
     std::shared_ptr<const Translation> translate(const QString& text)
@@ -413,6 +474,7 @@ struct Driver::Private
 
     void drop()
     {
+        closeCursors();
         finalizeAll();
         closeProbe();
         if (db)
@@ -472,6 +534,7 @@ struct Driver::Private
     void attachLinksAtOpen()
     {
         attached.clear();
+        attachedFiles.clear();
         linkUses.clear();
         // A build that allows more attached databases than Debian's 10 gets every link schema now.
         sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 125);
@@ -511,6 +574,7 @@ struct Driver::Private
             const QByteArray sql = QStringLiteral("DETACH DATABASE %1").arg(alias).toUtf8();
             if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK) {
                 attached.remove(alias);
+                attachedFiles.remove(alias);
                 linkUses.remove(alias);
                 return;
             }
@@ -540,6 +604,7 @@ struct Driver::Private
             freeAttachSlot(needed);
         execute(db, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(alias), {file});
         attached.insert(alias);
+        attachedFiles.insert(alias, file);
     }
 
     // Links named in the statement are attached before it runs; the schema comes from the alias.
@@ -704,6 +769,8 @@ protected:
 
     bool fetchFirst() override
     {
+        if (m_lost)
+            return reportLost();
         if (at() != QSql::BeforeFirstRow || !(m_pendingRow || (m_kept && !m_keptRows.empty())))
             return false;
         m_pendingRow = false;
@@ -728,6 +795,8 @@ protected:
             setAt(QSql::AfterLastRow);
             return false;
         }
+        if (m_lost)
+            return reportLost();
         if (!m_stmt || m_done)
             return false;
         const int rc = sqlite3_step(m_stmt);
@@ -735,14 +804,18 @@ protected:
             setAt(at() + 1);
             return true;
         }
-        finished();
+        QSqlError error;
         if (rc != SQLITE_DONE) {
             try {
                 raise(m_d->db, rc);
             } catch (const OracleError& e) {
-                setLastError(toSqlError(e, QSqlError::StatementError));
+                error = toSqlError(e, QSqlError::StatementError);
             }
         }
+        // The last row is read: the statement goes back for reuse and holds no snapshot.
+        releaseStatement();
+        if (error.isValid())
+            setLastError(error);
         setAt(QSql::AfterLastRow);
         return false;
     }
@@ -773,6 +846,7 @@ private:
         m_keptRows.clear();
         m_kept = false;
         m_keptError = QSqlError();
+        m_lost = false;
     }
 
     // The statement read its last row: it no longer holds a snapshot.
@@ -780,6 +854,25 @@ private:
     {
         m_done = true;
         m_d->cursorClosed(this);
+    }
+
+    void connectionClosing() override
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+        m_stmt = nullptr;
+        m_done = true;
+        m_pendingRow = false;
+        m_lost = !m_kept;
+    }
+
+    bool reportLost()
+    {
+        m_lost = false;
+        setLastError(toSqlError(OracleError(3114, QStringLiteral("not connected to ORACLE")),
+                                QSqlError::StatementError));
+        setAt(QSql::AfterLastRow);
+        return false;
     }
 
     // The current row and every row after it, read into memory; the statement is let go.
@@ -844,10 +937,9 @@ private:
         case Translation::Kind::Dml:
         case Translation::Kind::Block:
             m_d->attachLinksOf(t);
-            if (sqlite3_get_autocommit(m_d->db) && !m_d->openCursors.empty())
-                runWriteInOwnTransaction(t);
-            else
-                runWrite(t);
+            runWriteOutsideCursors(t);
+            if (sqlite3_get_autocommit(m_d->db))
+                m_d->committed();
             return;
         case Translation::Kind::SetRole:
             if (!Credentials::verifyRole(m_d->db, t.role, t.rolePassword))
@@ -878,21 +970,37 @@ private:
             runStatement(t.sql);
     }
 
-    // A write outside a transaction while cursors of this connection are open: it runs in a
-    // transaction of its own, which lets the cursors give up an old snapshot first.
-    void runWriteInOwnTransaction(const Translation& t)
+    // A write while cursors of this connection are open, outside a transaction: when another
+    // session committed after the snapshot check the cursors let their snapshot go, and while
+    // another session holds the write lock the write waits for it, before it runs again.
+    void runWriteOutsideCursors(const Translation& t)
     {
-        m_d->beginImmediate();
-        try {
-            runWrite(t);
-            if (!sqlite3_get_autocommit(m_d->db))
-                execute(m_d->db, QStringLiteral("COMMIT"));
-            m_d->committed();
-        } catch (...) {
-            if (m_d->db && !sqlite3_get_autocommit(m_d->db))
-                sqlite3_exec(m_d->db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
+        const QDeadlineTimer deadline(BusyTimeoutMs);
+        for (;;) {
+            try {
+                runWrite(t);
+                return;
+            } catch (const OracleError& e) {
+                const bool again = m_d->db && sqlite3_get_autocommit(m_d->db) && !m_d->openCursors.empty() &&
+                                   canRunAgain(t.steps);
+                if (again && dynamic_cast<const StaleSnapshot*>(&e))
+                    m_d->keepOpenCursorsRows();
+                else if (!again || e.code() != 54 || !m_d->waitForWriteLock(SQLITE_BUSY, deadline))
+                    throw;
+            }
         }
+    }
+
+    // A failed write is run again only when its failure undid all of it: a block that commits
+    // or rolls back on its way may have kept part of its work.
+    static bool canRunAgain(const QList<BlockStep>& steps)
+    {
+        for (const BlockStep& step : steps) {
+            if (step.kind == BlockStep::Kind::Commit || step.kind == BlockStep::Kind::Rollback ||
+                !canRunAgain(step.body))
+                return false;
+        }
+        return true;
     }
 
     void runStatement(const QString& sql)
@@ -928,6 +1036,8 @@ private:
                     field.setLength(1 << 30);
                 m_record.append(field);
             }
+            if (m_done)
+                releaseStatement();
         } else {
             m_rowsAffected = sqlite3_changes(m_d->db);
             releaseStatement();
@@ -1038,6 +1148,7 @@ private:
     int m_keptFrom = 0;
     bool m_kept = false;
     QSqlError m_keptError;
+    bool m_lost = false; // the connection closed under the open cursor
     int m_rowsAffected = 0;
     QSqlRecord m_record;
 };
@@ -1158,6 +1269,7 @@ void Driver::close()
 {
     if (!isOpen() && !m_d->db)
         return;
+    m_d->closeCursors();
     m_d->finalizeAll();
     m_d->closeProbe();
     if (m_d->db)
@@ -1168,6 +1280,7 @@ void Driver::close()
     m_d->sequences = nullptr;
     m_d->session.db = nullptr;
     m_d->attached.clear();
+    m_d->attachedFiles.clear();
     m_d->linkUses.clear();
     m_d->translations.clear();
     setOpen(false);

@@ -18,4 +18,6 @@ TranslationError::TranslationError(const QString& construct)
 {
 }
 
+StaleSnapshot::StaleSnapshot(const QString& text) : OracleError(54, text) {}
+
 } // namespace hostdb

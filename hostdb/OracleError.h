@@ -29,4 +29,13 @@ public:
     explicit TranslationError(const QString& construct);
 };
 
+// SQLite refuses to write on a read snapshot that another session has committed past
+// (SQLITE_BUSY_SNAPSHOT); the user is told the record is busy (ORA-00054) unless the driver can
+// let its cursors give the snapshot up and try again.
+class StaleSnapshot : public OracleError
+{
+public:
+    explicit StaleSnapshot(const QString& text);
+};
+
 } // namespace hostdb

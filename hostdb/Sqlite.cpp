@@ -224,6 +224,8 @@ void result(sqlite3_context* ctx, const QVariant& value)
         else
             code = 2290;   // check constraint violated
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        if (sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT)
+            throw StaleSnapshot(text);
         code = 54;         // resource busy
     } else if (primary == SQLITE_ERROR) {
         if (text.startsWith(QLatin1String("no such table")))

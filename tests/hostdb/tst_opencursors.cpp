@@ -24,6 +24,7 @@ private slots:
     void theCursorsSessionWritesAfterAnotherCommitted();
     void aNewStatementSeesWhatIsCommitted();
     void ownCommitsKeepTheCursorOpen();
+    void closingTheConnectionEndsTheCursor();
 
 private:
     // The list, read by the reader up to its first row.
@@ -157,6 +158,18 @@ void tst_OpenCursors::ownCommitsKeepTheCursorOpen()
     QCOMPARE(seen.size(), m_before.size());
     QCOMPARE(seen.first(), m_before.first());
     QCOMPARE(seen.mid(2), m_before.mid(2));
+}
+
+void tst_OpenCursors::closingTheConnectionEndsTheCursor()
+{
+    QSqlQuery cursor = openList();
+    m_reader.close();
+    QVERIFY(!cursor.next());
+    QVERIFY(m_reader.open());
+    QCOMPARE(rows(m_reader, Lista), m_before);
+    // The session that reopened writes as usual.
+    write(m_reader, QStringLiteral("transaction"), QStringLiteral("ID_TRANSFERENCIA = 5"));
+    QCOMPARE(scalar(m_writer, Alterados).toInt(), 1);
 }
 
 QTEST_MAIN(tst_OpenCursors)

@@ -556,7 +556,8 @@ const QList<Campo>& campos()
                     {QStringLiteral("empty"), QStringLiteral("0")}};
                 return Esperado{{naoPertence(escrito.value(e.nome))}, ""};
             }),
-        com(item(QStringLiteral("item quantity"), 1, {QStringLiteral("3"), QStringLiteral("x")}),
+        com(item(QStringLiteral("item quantity"), 1,
+                 {QStringLiteral("3"), QStringLiteral("x"), QStringLiteral("12345678901")}),
             [](const Entrada& e) {
                 if (semNumero(e))
                     return Esperado{{QuantidadeInvalida}, ""};
@@ -587,8 +588,9 @@ const QList<Campo>& campos()
                     return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE"))}, antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
+                // The refused row stays in edit: "&Grava" posts it again and is refused again.
                 if (e.nome == QLatin1String("huge"))
-                    return Esperado{{MaiorQueOCampo}, antes};
+                    return Esperado{{MaiorQueOCampo, MaiorQueOCampo}, antes};
                 if (e.texto.isEmpty())
                     return Esperado{{}, QStringLiteral("0|2;2|2")};
                 return Esperado{{}, QStringLiteral("1.5|3.5;2|3.5")};
@@ -792,7 +794,9 @@ void tst_BadInput::input()
     for (const QString& tabela : differingTables(visto.antes, visto.depois))
         QVERIFY2(c.gravaveis.contains(tabela), qPrintable(QStringLiteral("written: ") + tabela));
     QCOMPARE(visto.lido, lido);
-    QCOMPARE(visto.mensagens, mensagens);
+    QVERIFY2(visto.mensagens == mensagens,
+             qPrintable(QStringLiteral("shown: %1; expected: %2")
+                            .arg(visto.mensagens.join(QStringLiteral(" | ")), mensagens.join(QStringLiteral(" | ")))));
     ++m_table[campo].second;
 }
 

@@ -211,7 +211,7 @@ private slots:
     }
 
     // The deletion waits for the lock of the save under way, for the driver's lock wait, and is
-    // then told that the record is in use; the save then ends one way or the other, whole.
+    // then told that the record is in use; the save then ends as if nobody had waited.
     void exclusaoEsperaPelaGravacao()
     {
         const QString date = transferDate(1);
@@ -228,25 +228,18 @@ private slots:
         qInfo("the save, after it: %s", qPrintable(save));
 
         QVERIFY2(isBusy(deletion), qPrintable(deletion));
-        QVERIFY2(save == QStringLiteral("gravado") || isBusy(save), qPrintable(save));
-        if (save != QStringLiteral("gravado")) {
-            m_first->send(QStringLiteral("sai")); // a failed save leaves the editor open
-            QCOMPARE(m_first->reply(), QStringLiteral("fechado"));
-        }
+        QCOMPARE(save, QStringLiteral("gravado"));
         QCOMPARE(transferCount(1), 1);
         QCOMPARE(itemCount(1), 2);
-        if (save == QStringLiteral("gravado"))
-            QVERIFY(transferDate(1) > date);
-        else
-            QCOMPARE(transferDate(1), date);
+        QVERIFY(transferDate(1) > date);
         finishBoth();
     }
 
-    // The transfer on screen in one session is deleted by the other: once it is gone, the save
-    // finds nothing to update and says so; the editor stays open until the user leaves it.
+    // The transfer on screen in one session is deleted by the other (the screen's open list
+    // holds nobody back): once it is gone, the save finds nothing to update and says so; the
+    // editor stays open until the user leaves it.
     void gravacaoDepoisDaExclusao()
     {
-        const QString date = transferDate(1);
         QVERIFY(open(*m_first, 1));
         m_second->send(QStringLiteral("exclui 1"));
         const QString deletion = m_second->reply();
@@ -257,23 +250,16 @@ private slots:
         m_first->send(QStringLiteral("sai"));
         QCOMPARE(m_first->reply(), QStringLiteral("fechado"));
 
-        QVERIFY2(deletion == QStringLiteral("excluido") || isBusy(deletion), qPrintable(deletion));
-        if (deletion == QStringLiteral("excluido")) {
-            QVERIFY2(save.startsWith(QStringLiteral("erro ")), qPrintable(save));
-            QCOMPARE(transferCount(1), 0);
-            QCOMPARE(itemCount(1), 0);
-        } else {
-            QVERIFY2(save == QStringLiteral("gravado") || isBusy(save), qPrintable(save));
-            QCOMPARE(transferCount(1), 1);
-            QCOMPARE(itemCount(1), 2);
-            QCOMPARE(transferDate(1) > date, save == QStringLiteral("gravado"));
-        }
+        QCOMPARE(deletion, QStringLiteral("excluido"));
+        QCOMPARE(save, QStringLiteral("erro Q_Transferencia: o registro não foi encontrado para atualização"));
+        QCOMPARE(transferCount(1), 0);
+        QCOMPARE(itemCount(1), 0);
         finishBoth();
     }
 
     // Both sessions add an item to one transfer. The second saves while the first holds its
     // transaction: it waits and is told the record is in use. Then the first commits and the
-    // second tries again; every item reported saved is there, whole, and no other.
+    // second tries again: both items are there, whole, and no other.
     void ambosGravamItens()
     {
         QVERIFY(open(*m_first, 1));
@@ -293,14 +279,9 @@ private slots:
         qInfo("the second item, saved again: %s", qPrintable(second));
 
         QVERIFY2(isBusy(waited), qPrintable(waited));
-        QStringList expected;
-        for (const auto& [outcome, row] :
-             {std::pair{second, QStringLiteral("1|5|UN")}, std::pair{first, QStringLiteral("4|3|SC")}}) {
-            QVERIFY2(outcome == QStringLiteral("gravado") || isBusy(outcome), qPrintable(outcome));
-            if (outcome == QStringLiteral("gravado"))
-                expected << row;
-        }
-        QCOMPARE(newItems(1), expected);
+        QCOMPARE(first, QStringLiteral("gravado"));
+        QCOMPARE(second, QStringLiteral("gravado"));
+        QCOMPARE(newItems(1), (QStringList{QStringLiteral("1|5|UN"), QStringLiteral("4|3|SC")}));
         for (SessionProcess* session : {m_first.get(), m_second.get()}) {
             session->send(QStringLiteral("sai"));
             QCOMPARE(session->reply(), QStringLiteral("fechado"));
@@ -308,8 +289,8 @@ private slots:
         finishBoth();
     }
 
-    // Both save at the same moment, nobody paused: whichever order the locks give, each is told
-    // an outcome, and what was saved is there whole.
+    // Both save at the same moment, nobody paused: whichever goes second waits for the other's
+    // lock, and both items are there whole.
     void itensAoMesmoTempo()
     {
         QVERIFY(open(*m_first, 1));
@@ -319,14 +300,9 @@ private slots:
         const QString first = m_first->reply();
         const QString second = m_second->reply();
         qInfo("items saved at once: %s / %s", qPrintable(first), qPrintable(second));
-        QStringList expected;
-        for (const auto& [outcome, row] :
-             {std::pair{second, QStringLiteral("1|5|UN")}, std::pair{first, QStringLiteral("4|3|SC")}}) {
-            QVERIFY2(outcome == QStringLiteral("gravado") || isBusy(outcome), qPrintable(outcome));
-            if (outcome == QStringLiteral("gravado"))
-                expected << row;
-        }
-        QCOMPARE(newItems(1), expected);
+        QCOMPARE(first, QStringLiteral("gravado"));
+        QCOMPARE(second, QStringLiteral("gravado"));
+        QCOMPARE(newItems(1), (QStringList{QStringLiteral("1|5|UN"), QStringLiteral("4|3|SC")}));
         for (SessionProcess* session : {m_first.get(), m_second.get()}) {
             session->send(QStringLiteral("sai"));
             QCOMPARE(session->reply(), QStringLiteral("fechado"));

@@ -297,9 +297,8 @@ void tst_CaminhoCompleto::transferenciaEntreEmpresas()
     QCOMPARE(transferencia(id).value(0).value(5), aposGerarNota.value(0).value(5));
     QCOMPARE(nota(id), notaGerada); // the close-time refresh kept the invoice as generated
 
-    // 2. The user closes the list. Days later company 2 receives the goods and records the input
-    // invoice in its own database.
-    QVERIFY(lista->close());
+    // 2. Company 2 receives the goods and records the input invoice in its own database, while
+    // the list is still open here (an open list holds nobody back). Then the user closes it.
     const QDateTime entrada(QDate::currentDate().addDays(2), QTime(9, 40));
     registraRecebimento(id, entrada, QStringLiteral("OPERADOR"));
     QCOMPARE(rows(db(),
@@ -307,6 +306,7 @@ void tst_CaminhoCompleto::transferenciaEntreEmpresas()
                   "WHERE N.NOTA_ENTRADA = :n",
                   {{"n", notaGerada[0][1]}}),
              Rows({{QStringLiteral("OPERADOR"), entrada}}));
+    QVERIFY(lista->close());
 
     // 3. The transfer opened again shows the receipt, and prints its conference report.
     Library::executa_transferencia(false);
