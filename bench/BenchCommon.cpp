@@ -20,10 +20,12 @@ namespace bench {
 
 namespace {
 
-// The schema scripts compiled into the embedded database decide its indexes and triggers.
+// The schema scripts compiled into the embedded database decide its indexes and triggers; the
+// file format, how the files are made from them.
 QString schemaFingerprint()
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(hostdb::DemoDatabase::FileFormat));
     QDirIterator it(QStringLiteral(":/hostdb/schema"), QDir::Files);
     QStringList files;
     while (it.hasNext())

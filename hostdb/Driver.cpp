@@ -10,7 +10,9 @@
 #include "hostdb/Sqlite.h"
 #include "hostdb/Translator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +52,11 @@ enum class Injected { None, Fail, Drop };
 // how often it looks again when it waits by itself.
 constexpr int BusyTimeoutMs = 10000;
 constexpr int WriteLockPollMs = 5;
+// Within one user action (until the event loop waits again), and for this long at most, the
+// statements of a connection with open cursors read on one snapshot unless this process commits.
+constexpr int SnapshotRecheckMs = 100;
+// Commits made through this driver in this process.
+std::atomic<quint64> g_commits{0};
 
 Injected countStatement(const QString& text)
 {
@@ -254,8 +261,16 @@ struct Driver::Private
     QHash<QString, QString> attachedFiles; // link schema alias -> its file
     QStringList probeSchemas;              // in the order of probeVersions
     std::vector<sqlite3_stmt*> probeVersions;
-    // The versions when this connection's open cursors took their snapshot; empty when none is open.
+    // The versions when this connection's open cursors took their snapshot, read at the end of the
+    // user action that opened the first of them; empty when none is open or not read yet.
     QHash<QString, qint64> cursorsSnapshot;
+    quint64 commitsAtOpen = 0; // the process's commits when the first open cursor opened
+    // When the snapshot was last compared with the files: the process's commits then, whether the
+    // event loop has waited since, and the time since.
+    quint64 checkedCommits = 0;
+    bool idleSinceCheck = true;
+    QElapsedTimer sinceCheck;
+    QMetaObject::Connection idleWatch;
 
     QHash<QString, qint64> versions()
     {
@@ -309,7 +324,7 @@ struct Driver::Private
     // attached since cannot be under the open cursors.
     static bool moved(const QHash<QString, qint64>& then, const QHash<QString, qint64>& now)
     {
-        if (then.isEmpty() || now.isEmpty())
+        if (now.isEmpty())
             return true;
         for (auto it = then.cbegin(); it != then.cend(); ++it) {
             const auto found = now.constFind(it.key());
@@ -345,8 +360,12 @@ struct Driver::Private
     {
         if (std::find(openCursors.begin(), openCursors.end(), cursor) != openCursors.end())
             return;
-        if (openCursors.empty())
-            cursorsSnapshot = versions();
+        if (openCursors.empty()) {
+            cursorsSnapshot.clear();
+            commitsAtOpen = checkedCommits = g_commits.load();
+            idleSinceCheck = false;
+            sinceCheck.start();
+        }
         openCursors.push_back(cursor);
     }
 
@@ -357,20 +376,38 @@ struct Driver::Private
             cursor->keepRemainingRows();
     }
 
-    // A statement of its own sees what is committed when it starts, as in Oracle. While cursors of
-    // this connection are open, it would share their snapshot: when another session has committed
-    // since, the cursors keep their remaining rows and the statement reads afresh.
+    // A statement sees what is committed when it starts, as in Oracle. While cursors of this
+    // connection are open, it would share their snapshot: when another session has committed
+    // since, the cursors keep their remaining rows and the statement reads afresh. Looking at the
+    // files costs a read of each, so it is done when a user action begins, when this process has
+    // committed, and at least every SnapshotRecheckMs (within one action the statements share one
+    // snapshot); the snapshot's own versions are read when the action that opened the cursors
+    // ends. A write always takes a fresh snapshot.
     void refreshSnapshot()
     {
         if (openCursors.empty() || !sqlite3_get_autocommit(db))
             return;
-        if (moved(cursorsSnapshot, versions()))
-            keepOpenCursorsRows();
+        const quint64 commits = g_commits.load();
+        if (commits == checkedCommits && !idleSinceCheck && sinceCheck.isValid() &&
+            !sinceCheck.hasExpired(SnapshotRecheckMs))
+            return;
+        checkedCommits = commits;
+        idleSinceCheck = false;
+        sinceCheck.start();
+        if (!cursorsSnapshot.isEmpty()) {
+            if (moved(cursorsSnapshot, versions()))
+                keepOpenCursorsRows();
+        } else if (commits != commitsAtOpen) {
+            keepOpenCursorsRows(); // another connection of this process committed meanwhile
+        } else {
+            cursorsSnapshot = versions();
+        }
     }
 
     // This connection's own commit moved the files on; its open cursors' snapshot moved with it.
     void committed()
     {
+        ++g_commits;
         if (!openCursors.empty())
             cursorsSnapshot = versions();
     }
@@ -838,7 +875,8 @@ private:
     void releaseStatement()
     {
         finished();
-        if (m_stmt && m_d->db)
+        // A result may outlive its driver (a query kept after its connection was removed).
+        if (m_stmt && driver() && m_d->db)
             m_d->release(m_sql, m_stmt);
         m_stmt = nullptr;
         m_columns = 0;
@@ -853,7 +891,8 @@ private:
     void finished()
     {
         m_done = true;
-        m_d->cursorClosed(this);
+        if (driver())
+            m_d->cursorClosed(this);
     }
 
     void connectionClosing() override
@@ -935,12 +974,14 @@ private:
             runStatement(t.sql);
             return;
         case Translation::Kind::Dml:
-        case Translation::Kind::Block:
+        case Translation::Kind::Block: {
             m_d->attachLinksOf(t);
+            const sqlite3_int64 before = sqlite3_total_changes64(m_d->db);
             runWriteOutsideCursors(t);
-            if (sqlite3_get_autocommit(m_d->db))
+            if (sqlite3_get_autocommit(m_d->db) && sqlite3_total_changes64(m_d->db) != before)
                 m_d->committed();
             return;
+        }
         case Translation::Kind::SetRole:
             if (!Credentials::verifyRole(m_d->db, t.role, t.rolePassword))
                 throw OracleError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(t.role));
@@ -1247,6 +1288,11 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
         d.session.nextValue = [this](const QString& name) { return m_d->nextValue(name); };
         registerOracleFunctions(d.db, &d.session);
         Routines::registerFunctions(d.session);
+        if (!d.idleWatch) {
+            if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+                d.idleWatch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                                      [this] { m_d->idleSinceCheck = true; });
+        }
     } catch (const OracleError& e) {
         d.finalizeAll();
         d.closeProbe();

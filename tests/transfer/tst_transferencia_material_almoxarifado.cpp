@@ -32,7 +32,7 @@ void answerLogin(const QString& user, bool confirm)
         }
         // As a person would: the dialog is active (its activation refills the user) before typing.
         login->activateWindow();
-        QTest::qWaitForWindowActive(login);
+        QVERIFY(QTest::qWaitForWindowActive(login));
         login->Usuario->setText(user);
         login->Senha->setText(HostDb::password(user));
         login->B_OK->click();
