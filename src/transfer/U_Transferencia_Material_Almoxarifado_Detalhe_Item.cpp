@@ -665,34 +665,54 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
     }
 
     db::Query& it = item();
-    if (it.state() == db::DatasetState::Insert) {
+    m_tamanhoGravado = {quantidade.oldValue(), etiqueta.oldValue()};
+    m_itemComTamanhoGravado = false;
+    // An item never stored (being inserted, or inserted by a save that failed) is stored with
+    // this size in one transaction: the size is written in the item's own save, after the item
+    // and before the commit, so that it can refer to the item.
+    if (it.state() == db::DatasetState::Insert || it.updateStatus() == db::UpdateStatus::Inserted) {
+        it.edit();
         it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
         it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(quantidade.value());
         it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"))
             .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
+        struct Hook
+        {
+            std::function<void(bool)>& onCommit;
+            ~Hook() { onCommit = nullptr; }
+        } hook{OnCommit};
+        OnCommit = [this](bool) { gravaTamanho(); };
         gravaItemEContinua();
+        m_itemComTamanhoGravado = true;
+        return;
     }
 
     // The size and the item's new total (saved after the post) are one change: the transaction
     // opened here is committed by the item's save, or undone with the size when anything fails.
-    m_tamanhoGravado = {quantidade.oldValue(), etiqueta.oldValue()};
     db::Database* database = it.database();
     if (!database->inTransaction())
         database->startTransaction();
     try {
-        Q_Upd_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
-            .setValue(it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
-        Q_Upd_Tamanho->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
-            .setValue(Q_Tamanho->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value());
-        Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE")).setValue(quantidade.value());
-        Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setValue(etiqueta.value());
-        if (!Q_Upd_Tamanho->isPrepared())
-            Q_Upd_Tamanho->prepare();
-        Q_Upd_Tamanho->execSQL();
+        gravaTamanho();
     } catch (...) {
         desfazTransacao(database);
         throw;
     }
+}
+
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::gravaTamanho()
+{
+    Q_Upd_Tamanho->paramByName(QStringLiteral("ID_ITEM_TRANSFERENCIA"))
+        .setValue(item().fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("SEQUENCIAL_PRODUTO"))
+        .setValue(Q_Tamanho->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE"))
+        .setValue(Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE")).value());
+    Q_Upd_Tamanho->paramByName(QStringLiteral("QUANTIDADE_ETIQUETA"))
+        .setValue(Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA")).value());
+    if (!Q_Upd_Tamanho->isPrepared())
+        Q_Upd_Tamanho->prepare();
+    Q_Upd_Tamanho->execSQL();
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
@@ -712,7 +732,17 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
         gravaItemEContinua();
     } catch (...) {
         desfazTransacao(it.database());
-        reabreTamanhoDigitado();
+        if (m_itemComTamanhoGravado) {
+            // The new item is stored with this size, its quantity being the size's: the total
+            // that failed to be saved again is the one stored, so the item shows it unchanged.
+            try {
+                it.cancelUpdates();
+                it.edit();
+            } catch (...) {
+            }
+        } else {
+            reabreTamanhoDigitado();
+        }
         throw;
     }
 }

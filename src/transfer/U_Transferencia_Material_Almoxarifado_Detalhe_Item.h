@@ -107,6 +107,8 @@ private:
     int larguraDaGrade(bool comEtiqueta) const;
     void gravaItemEContinua();
     void reabreTamanhoDigitado() noexcept;
+    // Writes the size row being posted (Q_Upd_Tamanho) for the item's current row.
+    void gravaTamanho();
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
     db::DataSource* m_itemSource = nullptr;
@@ -118,6 +120,8 @@ private:
     // The size row's stored quantities while it is being posted, and the putting back of them.
     QVariantList m_tamanhoGravado;
     bool m_restaurandoTamanho = false;
+    // The size being posted was stored with its new item, in the item's own save.
+    bool m_itemComTamanhoGravado = false;
 };
 
 extern TF_Transferencia_Material_Almoxarifado_Detalhe_Item*

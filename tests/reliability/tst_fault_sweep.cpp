@@ -342,6 +342,41 @@ QList<Action> actions()
              });
          }});
 
+    // A new item of material 11 in transfer 1: its first size (38) gets 4, and the cursor moves
+    // to the next size, which stores the item and its size.
+    list.append({QStringLiteral("post the first size of a new item"), true, [](Screens& s) {
+                     abre(s, 1, [&s](Editor& e) {
+                         s.user.onWindow = [&s, &e](QDialog* dialog) {
+                             auto* item = qobject_cast<EditorItem*>(dialog);
+                             if (!item)
+                                 return;
+                             digita(item->DBEdit_Material, QStringLiteral("11"));
+                             ui::DBGrid* grade = item->DBGrid_Tamanho;
+                             db::Query& tamanhos = *item->Q_Tamanho;
+                             db::Query& itens = *e.Q_Item_Transferencia;
+                             grade->setFocus(Qt::OtherFocusReason);
+                             grade->setCurrentIndex(grade->model()->index(0, 1));
+                             QTest::keyClicks(grade, QStringLiteral("4"));
+                             if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
+                                 QTest::keyClick(celula, Qt::Key_Return);
+                             s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
+                                         [item, &tamanhos, &itens](Outcome o) {
+                                             if (o == Outcome::After)
+                                                 return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
+                                                                 "the size or the item left unsaved");
+                                             const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
+                                             if (!item->isVisible() || !tamanhos.isEditing() ||
+                                                 quantidade.asFloat() != 4)
+                                                 return QStringLiteral("the typed size quantity is lost");
+                                             return esperado(quantidade.oldValue().toDouble() == 0 &&
+                                                                 itens.fieldByName("CODIGO_MATERIAL").asInteger() == 11,
+                                                             "the new item or its size row is not as typed");
+                                         });
+                         };
+                         e.b_adiciona->click();
+                     });
+                 }});
+
     // Transfer 2, between companies, with items and no invoice yet.
     list.append({QStringLiteral("generate the output invoice"), false, [](Screens& s) {
                      s.user.answer(QStringLiteral("Deseja gerar a Nota de Saída? "), Button::Yes);
