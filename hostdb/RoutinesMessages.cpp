@@ -16,6 +16,7 @@ const QHash<int, QString>& conhecidos()
         {60, QStringLiteral("Conflito de bloqueio com outra sessão. Tente a operação novamente.")},
         {600, QStringLiteral("Erro interno do servidor de banco de dados. Informe o suporte.")},
         {900, QStringLiteral("Comando SQL inválido. Informe o suporte.")},
+        {911, QStringLiteral("Caractere inválido no comando SQL. Informe o suporte.")},
         {904,
          QStringLiteral(
              "Comando SQL com identificador inválido (coluna ou rotina inexistente). Informe o suporte.")},

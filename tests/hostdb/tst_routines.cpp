@@ -280,6 +280,11 @@ void tst_Routines::errorMessage_data()
             "Erro ao executar: ORA-20105: Transferência com nota de saída impressa não pode ser "
             "excluída. ORA-06512: at line 1"),
         QString::fromUtf8("Transferência com nota de saída impressa não pode ser excluída."));
+    row("invalid character", "ORA-00911: invalid character",
+        QString::fromUtf8("Caractere inválido no comando SQL. Informe o suporte."));
+    row("number beyond its column",
+        "ORA-01438: value larger than specified precision allowed for this column",
+        QString::fromUtf8("Valor numérico maior que o permitido para o campo."));
     row("unknown code passes unchanged", "ORA-12345: something the table does not know",
         "ORA-12345: something the table does not know");
     row("library text passes unchanged", QString::fromUtf8("Sequence QORTA_MAT.SQ_X não existe!"),
