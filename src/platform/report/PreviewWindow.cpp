@@ -4,9 +4,11 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -18,6 +20,10 @@ PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* pa
 {
     setWindowTitle(caption);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+    // Where no window manager maximises a window, it keeps the size it is given: the screen's
+    // work area, which a window manager's maximising keeps as well.
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     auto* toolBar = new QToolBar(this);

@@ -69,10 +69,13 @@ void TestPreviewWindow::showsMaximisedFittedAndReturnsWhenClosed()
 {
     SmallReport fixture;
     bool seen = false;
-    onNextModal([&seen](QWidget* modal) {
+    QSize size, workArea;
+    onNextModal([&seen, &size, &workArea](QWidget* modal) {
         auto* window = qobject_cast<PreviewWindow*>(modal);
         QVERIFY(window);
         seen = true;
+        size = window->geometry().size();
+        workArea = window->screen()->availableGeometry().size();
         QCOMPARE(window->windowTitle(), QStringLiteral("Visualização"));
         QVERIFY(window->windowState() & Qt::WindowMaximized);
         QCOMPARE(window->previewWidget()->zoomMode(), QPrintPreviewWidget::FitInView);
@@ -83,6 +86,8 @@ void TestPreviewWindow::showsMaximisedFittedAndReturnsWhenClosed()
     showPreview(fixture.report, QStringLiteral("Visualização"));
     QVERIFY(seen);
     QVERIFY(!QApplication::activeModalWidget());
+    // Also where no window manager maximises it, the window covers the screen's work area.
+    QCOMPARE(size, workArea);
 }
 
 void TestPreviewWindow::savesAsPdf()
