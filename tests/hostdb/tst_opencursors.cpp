@@ -98,12 +98,18 @@ void tst_OpenCursors::write(const QSqlDatabase& db, const QString& how, const QS
     }
 }
 
-void tst_OpenCursors::anotherSessionWritesWhileACursorIsOpen_data()
+// The ways a session writes (see write()).
+static void waysToWrite()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("in a transaction") << "transaction";
     QTest::newRow("a statement on its own") << "statement";
     QTest::newRow("an anonymous block") << "block";
+}
+
+void tst_OpenCursors::anotherSessionWritesWhileACursorIsOpen_data()
+{
+    waysToWrite();
 }
 
 void tst_OpenCursors::anotherSessionWritesWhileACursorIsOpen()
@@ -117,10 +123,7 @@ void tst_OpenCursors::anotherSessionWritesWhileACursorIsOpen()
 
 void tst_OpenCursors::theCursorsSessionWritesAfterAnotherCommitted_data()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("in a transaction") << "transaction";
-    QTest::newRow("a statement on its own") << "statement";
-    QTest::newRow("an anonymous block") << "block";
+    waysToWrite();
 }
 
 void tst_OpenCursors::theCursorsSessionWritesAfterAnotherCommitted()

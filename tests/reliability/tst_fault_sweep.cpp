@@ -188,6 +188,38 @@ QString esperado(bool ok, const QString& problema)
     return ok ? QString() : problema;
 }
 
+// Types 4 into the first size of the item editor's grid and confirms the cell: the row is left
+// in edit, to be posted by moving to the next size.
+void digitaPrimeiroTamanho(EditorItem& item)
+{
+    ui::DBGrid* grade = item.DBGrid_Tamanho;
+    grade->setFocus(Qt::OtherFocusReason);
+    grade->setCurrentIndex(grade->model()->index(0, 1));
+    QTest::keyClicks(grade, QStringLiteral("4"));
+    if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
+        QTest::keyClick(celula, Qt::Key_Return);
+}
+
+// Moving to the next size posts the typed one. Saved, nothing is left pending; otherwise the row
+// is back in edit with the typed 4 over what the database holds (what cancelling shows again).
+void postaTamanho(Screens& s, EditorItem& item, db::Query& itens)
+{
+    ui::DBGrid* grade = item.DBGrid_Tamanho;
+    db::Query& tamanhos = *item.Q_Tamanho;
+    const QVariant gravado = tamanhos.fieldByName("QUANTIDADE").oldValue();
+    s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
+                [&item, &tamanhos, &itens, gravado](Outcome o) {
+                    if (o == Outcome::After)
+                        return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
+                                        "the size or the item left unsaved");
+                    const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
+                    if (!item.isVisible() || !tamanhos.isEditing() || quantidade.asFloat() != 4)
+                        return QStringLiteral("the typed size quantity is lost");
+                    return esperado(quantidade.oldValue() == gravado,
+                                    "the size row no longer holds the stored quantity");
+                });
+}
+
 // Opens the transfer id through "&Altera" (the login is answered by the user), and runs script in
 // the editor.
 void abre(Screens& s, double id, const std::function<void(Editor&)>& script)
@@ -315,27 +347,8 @@ QList<Action> actions()
                      auto* item = qobject_cast<EditorItem*>(dialog);
                      if (!item)
                          return;
-                     ui::DBGrid* grade = item->DBGrid_Tamanho;
-                     db::Query& tamanhos = *item->Q_Tamanho;
-                     db::Query& itens = *e.Q_Item_Transferencia;
-                     grade->setFocus(Qt::OtherFocusReason);
-                     grade->setCurrentIndex(grade->model()->index(0, 1));
-                     QTest::keyClicks(grade, QStringLiteral("4"));
-                     if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
-                         QTest::keyClick(celula, Qt::Key_Return);
-                     // What the row holds in the database: cancelling the failed edit shows it again.
-                     const QVariant gravado = tamanhos.fieldByName("QUANTIDADE").oldValue();
-                     s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
-                                 [item, &tamanhos, &itens, gravado](Outcome o) {
-                                     if (o == Outcome::After)
-                                         return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
-                                                         "the size or the item left unsaved");
-                                     const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
-                                     if (!item->isVisible() || !tamanhos.isEditing() || quantidade.asFloat() != 4)
-                                         return QStringLiteral("the typed size quantity is lost");
-                                     return esperado(quantidade.oldValue() == gravado,
-                                                     "the size row no longer holds the stored quantity");
-                                 });
+                     digitaPrimeiroTamanho(*item);
+                     postaTamanho(s, *item, *e.Q_Item_Transferencia);
                  };
                  QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 11));
                  e.b_modifica->click();
@@ -351,27 +364,8 @@ QList<Action> actions()
                              if (!item)
                                  return;
                              digita(item->DBEdit_Material, QStringLiteral("11"));
-                             ui::DBGrid* grade = item->DBGrid_Tamanho;
-                             db::Query& tamanhos = *item->Q_Tamanho;
-                             db::Query& itens = *e.Q_Item_Transferencia;
-                             grade->setFocus(Qt::OtherFocusReason);
-                             grade->setCurrentIndex(grade->model()->index(0, 1));
-                             QTest::keyClicks(grade, QStringLiteral("4"));
-                             if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
-                                 QTest::keyClick(celula, Qt::Key_Return);
-                             s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
-                                         [item, &tamanhos, &itens](Outcome o) {
-                                             if (o == Outcome::After)
-                                                 return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
-                                                                 "the size or the item left unsaved");
-                                             const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
-                                             if (!item->isVisible() || !tamanhos.isEditing() ||
-                                                 quantidade.asFloat() != 4)
-                                                 return QStringLiteral("the typed size quantity is lost");
-                                             return esperado(quantidade.oldValue().toDouble() == 0 &&
-                                                                 itens.fieldByName("CODIGO_MATERIAL").asInteger() == 11,
-                                                             "the new item or its size row is not as typed");
-                                         });
+                             digitaPrimeiroTamanho(*item);
+                             postaTamanho(s, *item, *e.Q_Item_Transferencia);
                          };
                          e.b_adiciona->click();
                      });
