@@ -5,6 +5,7 @@
 #include "hostdb/Routines.h"
 #include "hostdb/Session.h"
 #include "hostdb/Sqlite.h"
+#include "support/HostDb.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,17 +21,6 @@ using hostdb::scalar;
 namespace {
 
 const QDateTime ServerNow(QDate(2024, 7, 1), QTime(10, 20, 30));
-
-void copyTree(const QString& from, const QString& to)
-{
-    QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = QDir(to).absoluteFilePath(QDir(from).relativeFilePath(path));
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        QVERIFY(QFile::copy(path, target));
-    }
-}
 
 } // namespace
 
@@ -106,7 +96,7 @@ void tst_Routines::cleanupTestCase()
 void tst_Routines::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    copyTree(m_template.path(), m_dir->path());
+    testsupport::copyFolder(m_template.path(), m_dir->path());
     const QDir dir(m_dir->path());
     QCOMPARE(sqlite3_open(dir.absoluteFilePath("system.db").toUtf8().constData(), &m_db), SQLITE_OK);
     sqlite3_extended_result_codes(m_db, 1);

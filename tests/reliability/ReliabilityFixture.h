@@ -110,23 +110,6 @@ inline QStringList differingTables(const Snapshot& a, const Snapshot& b)
 
 // --- database folders ------------------------------------------------------------------------
 
-inline void copyFolder(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else if (!QFile::copy(path, target)) {
-            throw std::runtime_error("cannot copy " + path.toStdString());
-        } else {
-            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-}
-
 // The demo the reliability tests run on: the fixed scenarios (transfers 1-18, materials 1-12) and
 // few ordinary rows, so that copying a folder and reading every table back stay cheap.
 // Size-grade purchasing on, and item 900 of material 11 (sizes 38 to 42) in transfer 1 with its
@@ -191,7 +174,7 @@ public:
     explicit Run(const QString& preparedFolder) : m_dir(runFolderTemplate())
     {
         hostdb::setServerClock([] { return QDateTime(QDate(2024, 6, 28), QTime(10, 30)); });
-        copyFolder(preparedFolder, m_dir.path());
+        testsupport::copyFolder(preparedFolder, m_dir.path());
         QSqlDatabase erp = QSqlDatabase::addDatabase(QString::fromLatin1(hostdb::Driver::Name),
                                                      QString::fromLatin1(Connection));
         erp.setDatabaseName(m_dir.path());

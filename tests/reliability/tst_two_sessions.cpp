@@ -279,14 +279,7 @@ private slots:
         qInfo("the second item, saved again: %s", qPrintable(second));
 
         QVERIFY2(isBusy(waited), qPrintable(waited));
-        QCOMPARE(first, QStringLiteral("gravado"));
-        QCOMPARE(second, QStringLiteral("gravado"));
-        QCOMPARE(newItems(1), (QStringList{QStringLiteral("1|5|UN"), QStringLiteral("4|3|SC")}));
-        for (SessionProcess* session : {m_first.get(), m_second.get()}) {
-            session->send(QStringLiteral("sai"));
-            QCOMPARE(session->reply(), QStringLiteral("fechado"));
-        }
-        finishBoth();
+        bothItemsSaved(first, second);
     }
 
     // Both save at the same moment, nobody paused: whichever goes second waits for the other's
@@ -300,14 +293,7 @@ private slots:
         const QString first = m_first->reply();
         const QString second = m_second->reply();
         qInfo("items saved at once: %s / %s", qPrintable(first), qPrintable(second));
-        QCOMPARE(first, QStringLiteral("gravado"));
-        QCOMPARE(second, QStringLiteral("gravado"));
-        QCOMPARE(newItems(1), (QStringList{QStringLiteral("1|5|UN"), QStringLiteral("4|3|SC")}));
-        for (SessionProcess* session : {m_first.get(), m_second.get()}) {
-            session->send(QStringLiteral("sai"));
-            QCOMPARE(session->reply(), QStringLiteral("fechado"));
-        }
-        finishBoth();
+        bothItemsSaved(first, second);
     }
 
     // A session killed between the statements of a save and its commit leaves every file whole
@@ -349,6 +335,20 @@ private slots:
     }
 
 private:
+    // Both sessions told "gravado" for their item of transfer 1, both items stored, whole; then
+    // both leave their editor and end.
+    void bothItemsSaved(const QString& first, const QString& second)
+    {
+        QCOMPARE(first, QStringLiteral("gravado"));
+        QCOMPARE(second, QStringLiteral("gravado"));
+        QCOMPARE(newItems(1), (QStringList{QStringLiteral("1|5|UN"), QStringLiteral("4|3|SC")}));
+        for (SessionProcess* session : {m_first.get(), m_second.get()}) {
+            session->send(QStringLiteral("sai"));
+            QCOMPARE(session->reply(), QStringLiteral("fechado"));
+        }
+        finishBoth();
+    }
+
     static bool open(SessionProcess& session, int transfer)
     {
         session.send(QStringLiteral("abre %1").arg(transfer));

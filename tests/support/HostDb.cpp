@@ -44,23 +44,6 @@ QString templateKey(const hostdb::DemoOptions& o)
     return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
-void copyTree(const QString& from, const QString& to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else {
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            if (!QFile::copy(path, target))
-                throw std::runtime_error("cannot copy the template database file " + path.toStdString());
-            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-        }
-    }
-}
 
 // Builds the template once; concurrent test processes wait on the lock.
 QString templateFolder(const hostdb::DemoOptions& options)
@@ -108,7 +91,7 @@ HostDb::HostDb(const hostdb::DemoOptions& options)
     hostdb::Driver::registerDriver();
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary folder");
-    copyTree(templateFolder(options), m_dir.path());
+    copyFolder(templateFolder(options), m_dir.path());
     QFile::remove(m_dir.path() + QStringLiteral("/.complete"));
 }
 
@@ -170,6 +153,24 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& p
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
 {
     run(db, sql, params);
+}
+
+void copyFolder(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            if (!QFile::copy(path, target))
+                throw std::runtime_error("cannot copy the database file " + path.toStdString());
+            QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
 }
 
 } // namespace testsupport

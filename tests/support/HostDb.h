@@ -41,5 +41,8 @@ QList<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVari
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
 // Runs a statement; throws std::runtime_error with the database's text on failure.
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
+// Copies a folder (a database folder) with its subfolders, every file writable by its owner;
+// throws std::runtime_error when a file cannot be copied.
+void copyFolder(const QString& from, const QString& to);
 
 } // namespace testsupport
