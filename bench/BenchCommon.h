@@ -49,6 +49,10 @@ long childNumber(const QStringList& arguments);
 // Progress and details go to stderr, so that stdout holds only the result lines.
 void note(const QString& text);
 
+// Q_Transferencia as a programmer writing for SQLite alone would put it (the status filter read
+// from the session's TEMP.CLAUSULA_IN, key 0).
+extern const char* const RawTransferList;
+
 // A failure of a scenario's set-up or of a run; the scenario is reported as failed.
 [[noreturn]] void fail(const QString& text);
 

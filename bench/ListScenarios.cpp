@@ -33,19 +33,6 @@ namespace {
 constexpr int FirstPage = 50;
 const QStringList ListStatuses = {QStringLiteral("P"), QStringLiteral("E")};
 
-// Q_Transferencia as a programmer writing for SQLite alone would put it.
-const char* const RawList =
-    "SELECT T.ID_TRANSFERENCIA, T.CODIGO_ALMOXARIFADO, A.NOME NOME_ALMOXARIFADO, A.CODIGO_EMPRESA,"
-    " A.TERCEIROS TERCEIROS_ORIGEM, T.CODIGO_ALMOXARIFADO_DESTINO, D.NOME NOME_ALMOXARIFADO_DESTINO,"
-    " D.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO, D.TERCEIROS TERCEIROS_DESTINO, T.DATA,"
-    " T.SEQUENCIAL_NOTA_ENTRADA, T.SEQUENCIAL_NOTA_SAIDA, T.USUARIO_ALTERACAO, T.DATA_ALTERACAO,"
-    " IFNULL(N.SITUACAO, 'X') SITUACAO_NOTA_SAIDA, T.SITUACAO"
-    " FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO D, QORTA_MAT.ALMOXARIFADO A"
-    " LEFT JOIN QORTA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA"
-    " WHERE T.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
-    " AND T.CODIGO_ALMOXARIFADO_DESTINO = D.CODIGO_ALMOXARIFADO"
-    " AND T.SITUACAO IN (SELECT CARACTER FROM TEMP.CLAUSULA_IN WHERE CHAVE = 0)"
-    " ORDER BY T.DATA DESC";
 
 // The filter: a period of transfer dates, sorted by origin warehouse and newest first, as the
 // filter dialog's "Período" button and "Classificação" tab write them; the dialog shows the last
@@ -100,7 +87,7 @@ Outcome listFirstPage(Context& context)
                 rowsOurs = q.fetchedCount();
             });
         },
-        [&] { return timed([&] { rowsRaw = raw.readRows(RawList, FirstPage); }); });
+        [&] { return timed([&] { rowsRaw = raw.readRows(RawTransferList, FirstPage); }); });
     if (rowsOurs != FirstPage || rowsRaw != FirstPage)
         fail(QStringLiteral("first page: %1 rows through the dataset, %2 raw").arg(rowsOurs).arg(rowsRaw));
     return {r, {}};
@@ -128,7 +115,7 @@ Outcome listFullScan(Context& context)
                     rowsOurs = q.fetchedCount();
                 });
             },
-            [&] { return timed([&] { rowsRaw = raw.readRows(RawList, unlimited()); }); });
+            [&] { return timed([&] { rowsRaw = raw.readRows(RawTransferList, unlimited()); }); });
     }
     if (rowsOurs != rowsRaw || rowsOurs == 0)
         fail(QStringLiteral("%1 rows through the dataset, %2 raw").arg(rowsOurs).arg(rowsRaw));
@@ -157,7 +144,7 @@ long fullScanPeakChild(const QString& folder, bool ours)
     }
     RawDatabase raw(folder);
     raw.setStatusFilter(ListStatuses);
-    return raw.readRows(RawList, unlimited()) > 0 ? peakResidentKilobytes() : -1;
+    return raw.readRows(RawTransferList, unlimited()) > 0 ? peakResidentKilobytes() : -1;
 }
 
 Outcome filterApply(Context& context)
@@ -166,7 +153,7 @@ Outcome filterApply(Context& context)
     context.host().use(folder);
     RawDatabase raw(folder);
     raw.setStatusFilter(ListStatuses);
-    const QByteArray rawBase = QByteArray("SELECT * FROM (") + RawList + ") X" + RawFilterWhere;
+    const QByteArray rawBase = QByteArray("SELECT * FROM (") + RawTransferList + ") X" + RawFilterWhere;
     const QByteArray rawTest = rawBase + " AND 1 = 0" + RawFilterOrder;
     const QByteArray rawResult = rawBase + RawFilterOrder;
 
@@ -206,7 +193,7 @@ Outcome filterApply(Context& context)
             return time;
         },
         [&] {
-            sqlite3_stmt* shown = raw.prepare(RawList);
+            sqlite3_stmt* shown = raw.prepare(RawTransferList);
             sqlite3_step(shown);
             return timed([&] {
                 rowsTest = raw.readRows(rawTest.constData(), FirstPage);

@@ -47,18 +47,6 @@ namespace {
 
 constexpr int Rows = 50000;
 
-const char* const RawList =
-    "SELECT T.ID_TRANSFERENCIA, T.CODIGO_ALMOXARIFADO, A.NOME NOME_ALMOXARIFADO, A.CODIGO_EMPRESA,"
-    " A.TERCEIROS TERCEIROS_ORIGEM, T.CODIGO_ALMOXARIFADO_DESTINO, D.NOME NOME_ALMOXARIFADO_DESTINO,"
-    " D.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO, D.TERCEIROS TERCEIROS_DESTINO, T.DATA,"
-    " T.SEQUENCIAL_NOTA_ENTRADA, T.SEQUENCIAL_NOTA_SAIDA, T.USUARIO_ALTERACAO, T.DATA_ALTERACAO,"
-    " IFNULL(N.SITUACAO, 'X') SITUACAO_NOTA_SAIDA, T.SITUACAO"
-    " FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO D, QORTA_MAT.ALMOXARIFADO A"
-    " LEFT JOIN QORTA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = T.SEQUENCIAL_NOTA_SAIDA"
-    " WHERE T.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
-    " AND T.CODIGO_ALMOXARIFADO_DESTINO = D.CODIGO_ALMOXARIFADO"
-    " AND T.SITUACAO IN (SELECT CARACTER FROM TEMP.CLAUSULA_IN WHERE CHAVE = 0)"
-    " ORDER BY T.DATA DESC";
 
 const QStringList EveryStatus = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("C"),
                                  QStringLiteral("R")};
@@ -197,7 +185,7 @@ public:
         m_painter = &painter;
         m_device = &writer;
 
-        sqlite3_stmt* rows = m_raw.prepare(RawList);
+        sqlite3_stmt* rows = m_raw.prepare(RawTransferList);
         const qreal left = m_design.margins.left();
         const qreal pageBottom = m_design.pageHeight - m_design.margins.bottom();
         const qreal footerTop = pageBottom - m_design.footer.height;
@@ -323,7 +311,7 @@ Design designOf(TF_Transferencia_Material_Almoxarifado& screen, RawDatabase& raw
     report::Report& r = listagem.relatorio();
 
     QHash<QString, int> columnOf;
-    sqlite3_stmt* statement = raw.prepare(RawList);
+    sqlite3_stmt* statement = raw.prepare(RawTransferList);
     for (int i = 0; i < sqlite3_column_count(statement); ++i)
         columnOf.insert(QString::fromUtf8(sqlite3_column_name(statement, i)).toUpper(), i);
     raw.finalize(statement);

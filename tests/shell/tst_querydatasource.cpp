@@ -39,12 +39,18 @@ const QStringList Transferencias = {
     QStringLiteral("   AND T.SITUACAO = :SITUACAO AND T.ID_TRANSFERENCIA >= :DESDE"),
     QStringLiteral(" ORDER BY T.DATA DESC, T.ID_TRANSFERENCIA")};
 
-// Every notification a dataset sends its controls, by name.
+// Every notification a dataset sends its controls, by name, and its scroll events (the screen's
+// own scroll handler still runs, and is the only one again afterwards).
 class Notifications final : public QObject
 {
 public:
-    explicit Notifications(db::Query& q)
+    explicit Notifications(db::Query& q) : m_query(q), m_screens(q.afterScroll)
     {
+        q.afterScroll = [this](db::Query& query) {
+            ++scrolls;
+            if (m_screens)
+                m_screens(query);
+        };
         auto note = [this](const char* name) { return [this, name] { seen << QString::fromLatin1(name); }; };
         connect(&q, &db::Query::activeChanged, this, note("activeChanged"));
         connect(&q, &db::Query::stateChanged, this, note("stateChanged"));
@@ -70,19 +76,15 @@ public:
         return result;
     }
 
-    QStringList seen;
-};
+    ~Notifications() override { m_query.afterScroll = m_screens; }
 
-// Counts the dataset's scroll events, keeping the screen's own handler.
-void countScrolls(db::Query& q, int& scrolls)
-{
-    db::Query::Event screens = q.afterScroll;
-    q.afterScroll = [screens, &scrolls](db::Query& query) {
-        ++scrolls;
-        if (screens)
-            screens(query);
-    };
-}
+    QStringList seen;
+    int scrolls = 0;
+
+private:
+    db::Query& m_query;
+    db::Query::Event m_screens;
+};
 
 // Every row a source gives, the named fields of each.
 QList<QVariantList> readAll(report::DataSource& source, const QStringList& fields)
@@ -240,8 +242,6 @@ void tst_QueryDataSource::readsTheStatementAgainLeavingTheDataset()
                  qPrintable(QStringLiteral("%1 rows, %2 read").arg(esperado.size()).arg(lidas)));
     const QVariant atual = m_dados->fieldByName(QStringLiteral("ID_TRANSFERENCIA")).value();
     Notifications notifications(*m_dados);
-    int scrolls = 0;
-    countScrolls(*m_dados, scrolls);
 
     QueryDataSource source(*m_dados);
     // Twice, as a preview and then a print read them.
@@ -251,7 +251,7 @@ void tst_QueryDataSource::readsTheStatementAgainLeavingTheDataset()
     QCOMPARE(m_dados->fetchedCount(), lidas);
     QCOMPARE(m_dados->recNo(), linha);
     QCOMPARE(notifications.seen, QStringList());
-    QCOMPARE(scrolls, 0);
+    QCOMPARE(notifications.scrolls, 0);
     // Outside a reading the source shows the row the user is on.
     QCOMPARE(source.value(QStringLiteral("id_transferencia")), atual);
     QVERIFY(source.value(QStringLiteral("NAO_EXISTE")).isNull());
@@ -298,8 +298,6 @@ void tst_QueryDataSource::listingOfTheTransferList()
     const QVariant atual = q.fieldByName(QStringLiteral("ID_TRANSFERENCIA")).value();
     const int lidas = q.fetchedCount();
     Notifications notifications(q);
-    int scrolls = 0;
-    countScrolls(q, scrolls);
 
     // "&Imprime": the listing built from the list's grid, previewed then printed.
     TF_Listagem listagem;
@@ -314,7 +312,7 @@ void tst_QueryDataSource::listingOfTheTransferList()
     QCOMPARE(q.recNo(), 5);
     QCOMPARE(q.fieldByName(QStringLiteral("ID_TRANSFERENCIA")).value(), atual);
     QCOMPARE(notifications.seen, QStringList());
-    QCOMPARE(scrolls, 0);
+    QCOMPARE(notifications.scrolls, 0);
     QCOMPARE(list.DBGrid1->model()->rowCount(), lidas);
 
     // The rows the list holds once every one is read, in its order.
@@ -380,8 +378,6 @@ void tst_QueryDataSource::unsavedRowsPrintAsShown()
     const int linha = m_dados->recNo();
     const db::DatasetState estado = m_dados->state();
     Notifications notifications(*m_dados);
-    int scrolls = 0;
-    countScrolls(*m_dados, scrolls);
 
     QueryDataSource source(*m_dados);
     QCOMPARE(readAll(source, Campos), esperado);
@@ -390,7 +386,7 @@ void tst_QueryDataSource::unsavedRowsPrintAsShown()
     QCOMPARE(m_dados->recNo(), linha);
     QCOMPARE(m_dados->state(), estado);
     QCOMPARE(notifications.moves(), QStringList());
-    QCOMPARE(scrolls, 0);
+    QCOMPARE(notifications.scrolls, 0);
     QVERIFY(m_dados->cachedUpdates() ? m_dados->updatesPending() : m_dados->isEditing());
     // Nothing was written for the user: the stored row is as it was.
     QCOMPARE(
