@@ -841,7 +841,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaBeforeP
         valor.isEmpty() ? QVariant() : valor.fieldByName(QStringLiteral("quantidade_convertida")).value();
     // A quantity the save cannot convert is refused as the item editor refuses it, rather than
     // stored as nothing.
-    if (valor.isEmpty() || ConversaoRecusada(convertida, digitada, unidade)) {
+    if (valor.isEmpty() || ConversaoRecusada(convertida, digitada)) {
         mensagem(QStringLiteral("Unidade medida inválida para o material informado !"),
                  ui::Prompter::Icon::Error);
         throw ui::Abort();
@@ -872,11 +872,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::travaMaterialDoItem(bool tr
 }
 
 bool TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(const QVariant& convertida,
-                                                                       const QVariant& digitada,
-                                                                       const QString& unidade)
+                                                                       const QVariant& digitada)
 {
-    return (convertida.isNull() || !convertida.isValid()) && !(digitada.isNull() || !digitada.isValid()) &&
-           !unidade.isEmpty();
+    return (convertida.isNull() || !convertida.isValid()) && !digitada.isNull() && digitada.isValid();
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado,

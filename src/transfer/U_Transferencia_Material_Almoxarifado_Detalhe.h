@@ -55,9 +55,9 @@ public:
     // Returns when the warehouse belongs to the company, stocks the material and is active for
     // it; otherwise shows the error and throws ui::Abort. tipo is "Origem" or "Destino".
     // The verdict on a unit conversion, the same in the item editor and in the item's save: a
-    // typed quantity whose typed unit gives no converted quantity (a null result) has a wrong
-    // unit and is refused; any other null result counts as 0.
-    static bool ConversaoRecusada(const QVariant& convertida, const QVariant& digitada, const QString& unidade);
+    // typed quantity that its unit (wrong or missing) does not convert, a null result, is refused
+    // rather than stored as 0; with nothing typed a null result counts as 0.
+    static bool ConversaoRecusada(const QVariant& convertida, const QVariant& digitada);
     void ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material,
                             const QString& tipo);
     // Refreshes the group boxes "Origem" and "Destino", the invoice button and the editor's

@@ -617,12 +617,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ConverteQuantidade()
     const QVariant convertida = conversao.isEmpty()
                                     ? QVariant()
                                     : conversao.fieldByName(QStringLiteral("quantidade_convertida")).value();
-    // The conversion routine answers a unit the material does not have with a null (as Oracle
-    // does when a function called from a query finds no data): a typed quantity that cannot be
-    // converted means the unit is wrong.
-    const QString unidade = it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString();
+    // The conversion routine answers a unit the material does not have (or none) with a null, as
+    // Oracle does when a function called from a query finds no data: a typed quantity that cannot
+    // be converted means the unit is wrong.
     if (conversao.isEmpty() ||
-        TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(convertida, digitada.value(), unidade)) {
+        TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(convertida, digitada.value())) {
         // The stored quantity stays, but it is not the typed quantity in this unit: the main
         // quantity is not shown until a conversion gives it again.
         DBText_Quantidade->clear();
