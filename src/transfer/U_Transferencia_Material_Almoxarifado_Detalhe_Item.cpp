@@ -310,7 +310,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     setTabOrder(DBEdit_Quantidade, DBEdit_Unidade);
     setTabOrder(DBEdit_Unidade, DBGrid_Tamanho);
 
-    DBEdit_Material->setOnExit([this](ui::DBEdit*) { DBEdit_MaterialExit(); });
+    // A locked code holds nothing typed: leaving it checks nothing (its item is stored, or only
+    // viewed), so that a refused material does not hold the focus there.
+    DBEdit_Material->setOnExit([this](ui::DBEdit*) {
+        if (!DBEdit_Material->isReadOnly())
+            DBEdit_MaterialExit();
+    });
     DBEdit_Quantidade->setOnExit([this](ui::DBEdit*) { DBEdit_QuantidadeExit(); });
     DBEdit_Unidade->setOnExit([this](ui::DBEdit*) { DBEdit_UnidadeExit(); });
     ui::connect(b_material, &QToolButton::clicked, this,
@@ -382,6 +387,14 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
     COMPRA_GRADE = numeroConfigurado(QStringLiteral("COMPRA_GRADE"), &compraGrade) && compraGrade == 1;
     ajustaModo();
 
+    // A generated item's material is in its receipt already and cannot change: its code is locked
+    // before the check below, which refuses a product and may end the showing, so that the label
+    // quantities of the item's sizes stay within reach.
+    const bool editando = item().isEditing();
+    const bool gerado = numero(item().fieldByName(QStringLiteral("GERADO"))) != 0;
+    DBEdit_Material->setLocked(!editando || gerado);
+    b_material->setEnabled(editando && !gerado);
+
     if (COMPRA_GRADE) {
         Q_Tamanho->close();
         Q_Tamanho->open();
@@ -391,10 +404,6 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
             DBEdit_MaterialExit();
         ajustaColunaEtiqueta();
     }
-
-    const bool editando = item().isEditing();
-    DBEdit_Material->setLocked(!editando);
-    b_material->setEnabled(editando);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaModo()

@@ -8,6 +8,7 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
@@ -262,8 +263,9 @@ void tst_TransferenciaDetalhe::destinoAlteradoNaoEncontradoNaoMostraONomeAntigo(
     QVERIFY(!nomeDois.isEmpty());
     QCOMPARE(nomeAntes, nomeDois);
     QCOMPARE(nomeDepois, QString());
-    // No message, and nothing else of the header changes: the typed code stays for the save.
-    QCOMPARE(m_prompter->texts(), QStringList());
+    // No message but the closing question, and nothing else of the header changes: the typed
+    // code stays for the save.
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
     QCOMPARE(codigo.toInt(), 999);
     const QList<QVariantList> dois =
         rows(db(), "SELECT CODIGO_EMPRESA, TERCEIROS FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2");

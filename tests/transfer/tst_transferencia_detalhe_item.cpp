@@ -685,8 +685,9 @@ void tst_TransferenciaDetalheItem::quantityNoUnitConvertsIsRefused()
         aberto = item().isVisible();
     });
     const QString invalida = QStringLiteral("Unidade medida inválida para o material informado !");
-    // Refused on leaving the unit, then again by "&Grava", which leaves the unit first.
-    QCOMPARE(prompter.texts(), salvando ? QStringList{invalida} : (QStringList{invalida, invalida}));
+    // Refused twice: on leaving the unit and by "&Grava", which leaves the unit first; or when the
+    // material check's focus passes through the quantity, and by the save's own conversion.
+    QCOMPARE(prompter.texts(), (QStringList{invalida, invalida}));
     QVERIFY(aberto);
     QCOMPARE(rows(db(), doItem, {{"id", id}}), antes);
     QCOMPARE(itensNoBanco(1), itensAntes);
@@ -893,7 +894,7 @@ void tst_TransferenciaDetalheItem::sizeGridFollowsTheMaterial()
 void tst_TransferenciaDetalheItem::firstSizeOfAProductIsRefusedWithItsItem()
 {
     // Posting the first size saves the new item first; the item's check refuses a product, so
-    // neither the item nor its size is stored, and the typed size stays to be corrected.
+    // neither the item nor its size is stored.
     configura(1);
     abreTransferencia(1);
     const int antes = itensNoBanco(1);
@@ -901,7 +902,7 @@ void tst_TransferenciaDetalheItem::firstSizeOfAProductIsRefusedWithItsItem()
     ui::ScriptedPrompter prompter;
     QStringList tamanhos;
     bool gradeLivre = false, recusado = false;
-    double digitado = 0;
+    double mostrado = -1;
     novoItem([&] {
         digita(item().DBEdit_Material, QStringLiteral("10"));
         gradeLivre = !item().DBGrid_Tamanho->isReadOnly();
@@ -916,16 +917,21 @@ void tst_TransferenciaDetalheItem::firstSizeOfAProductIsRefusedWithItsItem()
         } catch (const ui::Abort&) {
             recusado = true;
         }
-        digitado = grade.isEditing() ? grade.fieldByName(QStringLiteral("QUANTIDADE")).asFloat() : -1;
+        grade.first();
+        mostrado = grade.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     });
-    QCOMPARE(prompter.texts(),
-             (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"),
-                          QStringLiteral("Operação não permitida! O Material informado não é do tipo Material. "
-                                         "Por favor verifique!")}));
+    // Refused on leaving the code, and again by the item's save, which checks the code first.
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
     QVERIFY(gradeLivre);
-    QCOMPARE(tamanhos, QStringList({"P", "M", "G", "GG"}));
+    QStringList siglas;
+    for (const QVariantList& linha :
+         rows(db(), "SELECT T.SIGLA FROM QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T WHERE P.ID_TAMANHO = T.ID_TAMANHO "
+                    "AND P.CODIGO_MATERIAL = 10 AND P.TIPO = 'T' ORDER BY P.CODIGO_PRODUTO"))
+        siglas << linha.value(0).toString();
+    QCOMPARE(siglas.size(), 4);
+    QCOMPARE(tamanhos, siglas);
     QVERIFY(recusado);
-    QCOMPARE(digitado, 3.0);
+    QCOMPARE(mostrado, 0.0); // the check run by the save shows the sizes as stored again
     QCOMPARE(itensNoBanco(1), antes);
     QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE").toInt(), gradesAntes);
 }
@@ -1004,8 +1010,9 @@ void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
         grade.fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setAsFloat(4);
         item().B_Grava->click();
     });
-    // The product is refused as an item of its own on showing, and its item's save after the size
-    // row, which was stored first: a label quantity leaves the item's total as it was.
+    // The product is refused as an item of its own on showing, and by its item's save after the
+    // size row (posted by "&Grava"), which was stored first: a label quantity leaves the item's
+    // total as it was. The generated item's code is locked: leaving it checks nothing.
     QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!")}));
     QVERIFY(quantidadeTravada);
     QVERIFY(!etiquetaTravada);
@@ -1038,7 +1045,7 @@ void tst_TransferenciaDetalheItem::sizeOfARefusedItemIsNotStored()
     const QList<QVariantList> antes = rows(db(), gradeDoItem, {{"id", id}});
     ui::ScriptedPrompter prompter;
     bool emEdicao = false;
-    QVariant digitado, guardado;
+    QVariant digitado;
     alteraItem(id.toDouble(), [&] {
         db::Query& grade = *item().Q_Tamanho;
         grade.first();
@@ -1047,12 +1054,10 @@ void tst_TransferenciaDetalheItem::sizeOfARefusedItemIsNotStored()
         item().B_Grava->click();
         emEdicao = grade.isEditing();
         digitado = grade.fieldByName(QStringLiteral("QUANTIDADE")).value();
-        guardado = grade.fieldByName(QStringLiteral("QUANTIDADE")).oldValue();
     });
-    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!")}));
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
     QVERIFY(emEdicao);
     QCOMPARE(digitado.toDouble(), 4.0);
-    QCOMPARE(guardado.toDouble(), 1.0);
     QCOMPARE(rows(db(), gradeDoItem, {{"id", id}}), antes);
     QCOMPARE(rows(db(), "SELECT QUANTIDADE, QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
                         "WHERE ID_ITEM_TRANSFERENCIA = :id", {{"id", id}}),

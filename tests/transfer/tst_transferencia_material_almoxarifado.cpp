@@ -209,14 +209,14 @@ void tst_TransferenciaMaterialAlmoxarifado::deleteAvailabilityOnTheFirstRow()
 {
     QFETCH(QString, invoice);
     QFETCH(bool, enabled);
-    // A listed transfer with that invoice becomes the newest, so the list opens on it.
+    // A transfer with that invoice becomes the newest pending one, so the list opens on it.
     const QVariant id = scalar(db(),
                                "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N "
                                "WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA "
-                               "AND T.SITUACAO IN ('P','E') AND NVL(N.SITUACAO,'X') = :s",
+                               "AND NVL(N.SITUACAO,'X') = :s",
                                {{"s", invoice}});
     QVERIFY(!id.isNull());
-    exec(db(), "UPDATE QORTA_MAT.TRANSFERENCIA SET DATA = :d WHERE ID_TRANSFERENCIA = :id",
+    exec(db(), "UPDATE QORTA_MAT.TRANSFERENCIA SET DATA = :d, SITUACAO = 'P' WHERE ID_TRANSFERENCIA = :id",
          {{"d", QDateTime(QDate(2099, 1, 1), QTime(0, 0))}, {"id", id}});
     auto* list = openList();
     db::Query& q = *list->Q_Transferencia;
