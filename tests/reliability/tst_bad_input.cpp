@@ -585,8 +585,10 @@ const QList<Campo>& campos()
                 const QString antes = QStringLiteral("0|3;0|3");
                 const QString naoMaterial = QStringLiteral(
                     "Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!");
+                // Text that is no number never reaches the row, which is posted as it was.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE_ETIQUETA"))}, antes};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE_ETIQUETA")), naoMaterial, naoMaterial},
+                                    antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
                 // The refused row stays in edit: "&Grava" posts it again and is refused again.
