@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
-#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -289,9 +288,6 @@ RegraCaixa TF_PesquisaPredicado::regraCaixa() const
 void TF_PesquisaPredicado::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // A restore of the window keeps the search and the rows the user left.
-    if (event->spontaneous())
-        return;
     ui::runGuarded(this, [this] { FormShow(); });
 }
 
