@@ -1,5 +1,6 @@
 #include "hostdb/Translator.h"
 
+#include "hostdb/ColumnTypes.h"
 #include "hostdb/OracleError.h"
 #include "hostdb/OracleSyntax.h"
 #include "hostdb/OuterJoin.h"
@@ -984,6 +985,8 @@ Translation Translator::translate(const QString& oracleSql) const
     else
         OracleSyntax::check(tokens);
     t.sql = translateStatement(tokens, 0, tokens.size(), ctx);
+    if (t.kind == Translation::Kind::Query)
+        t.columnTypes = ColumnTypes::of(tokens);
     return t;
 }
 

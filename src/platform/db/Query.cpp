@@ -304,7 +304,9 @@ void Query::Private::createFields(const QSqlRecord& record)
     fields.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField column = record.field(i);
-        const int size = column.length() > 0 ? int(column.length()) : 0;
+        // The length is a text's size; for a NUMBER a driver reports its precision there.
+        const int size =
+            column.metaType().id() == QMetaType::QString && column.length() > 0 ? int(column.length()) : 0;
         fields.emplace_back(new Field(q, i, column.name(), fieldTypeOf(column.metaType(), size), size));
     }
 }
