@@ -1,9 +1,13 @@
 // The embedded driver's translator (hostdb::Translator) never crashes and never hands back a
 // half-translated statement. An input whose first byte is 0 drives a generator of valid Oracle
 // statements in the library's dialect, over the real schema; each one either raises
-// TranslationError or becomes SQL that SQLite prepares on a database with that schema, failing
-// at most with a "no such ..." error. Any other input is taken as raw text: it may raise only
-// TranslationError or ORA-00911 (a character Oracle refuses), translates the same way twice, and
+// TranslationError (ORA-00900, a construct the embedded server cannot run) or becomes SQL that
+// SQLite prepares on a database with that schema, failing at most with a "no such ..." error; it
+// is never refused for its syntax. The same statements broken as Oracle refuses them (a
+// script's ';' or '/', another dialect's LIMIT, a block without its final ';', a role password
+// that is no plain name left bare) are refused with Oracle's error number. Any other input is
+// taken as raw text: it may raise only Oracle's syntax errors (ORA-00900, ORA-00911,
+// ORA-00923, ORA-00933, ORA-00936, ...), translates the same way twice, and
 // leaves no Oracle-only operator behind. In both, every line comment of the SQLite text is a
 // line comment of the Oracle text, whole: none swallows what followed it on its line.
 
@@ -130,10 +134,20 @@ public:
             text = remove();
             break;
         case 9:
-            return block();
-        case 10:
-            return cat({kw("SET"), s(), kw("ROLE"), s(), kw("QORTA_USER"), s(), kw("IDENTIFIED"), s(),
-                        kw("BY"), s(), QStringLiteral("Senha%1x").arg(in.byte())});
+            text = block();
+            // Broken as Oracle refuses it: without its final ';', or with SQL*Plus's '/'.
+            if (in.flag()) {
+                refusal = 6550;
+                return in.flag() ? text.chopped(1) : cat({text, s(), QStringLiteral("/")});
+            }
+            return text;
+        case 10: {
+            // A password that is no plain name must be quoted: Oracle refuses it bare.
+            const bool bare = in.flag();
+            refusal = bare ? 988 : 0;
+            return cat({kw("SET"), s(), kw("ROLE"), s(), kw("QORTA_USER"), s(), kw("IDENTIFIED"), s(), kw("BY"),
+                        s(), QString::fromLatin1(bare ? "%1Senha" : "Senha%1x").arg(in.byte())});
+        }
         case 11:
             return cat(
                 {kw(in.flag() ? "COMMIT" : "ROLLBACK"), in.flag() ? cat({s(), kw("WORK")}) : QString()});
@@ -141,8 +155,25 @@ public:
             text = query(0, {}, true);
             break;
         }
-        return cat({text, in.flag() ? cat({s(), QStringLiteral(";")}) : QString()});
+        // Broken as Oracle refuses it: a script's ';' (ORA-00911), SQL*Plus's '/' or another
+        // dialect's LIMIT after it (ORA-00933).
+        if (!in.flag())
+            return text;
+        switch (in.pick(3)) {
+        case 0:
+            refusal = 911;
+            return cat({text, s(), QStringLiteral(";")});
+        case 1:
+            refusal = 933;
+            return cat({text, QStringLiteral("\n/")});
+        default:
+            refusal = 933;
+            return cat({text, s(), kw("LIMIT"), s(), QStringLiteral("5")});
+        }
     }
+
+    // The Oracle error the last statement must get, or 0 when Oracle takes it.
+    int refusal = 0;
 
 private:
     // Pieces in the order written: the pieces of an initializer list are evaluated in order, so a
@@ -783,18 +814,49 @@ void requirePrepares(const QString& oracle, const QString& sql)
         fuzz::fail("a translated statement is one statement", detail);
 }
 
+// Oracle's errors for a statement it cannot read: the translator raises no other.
+bool isSyntaxError(int code)
+{
+    static const QList<int> codes{900, 903, 907, 908, 911, 920, 922, 923, 925, 933, 936, 988, 1740, 1742, 1745, 1756,
+                                  6550, 6576};
+    return codes.contains(code);
+}
+
+// Raw text: refused only with one of Oracle's syntax errors.
 bool translates(const QString& oracle, Translation& out)
 {
     try {
         out = translator->translate(oracle);
         return true;
     } catch (const hostdb::OracleError& e) {
-        if (e.code() != 900 && e.code() != 911)
-            fuzz::fail("the translator raises nothing but TranslationError and ORA-00911", e.message());
+        if (!isSyntaxError(e.code()))
+            fuzz::fail("the translator raises nothing but Oracle's syntax errors", e.message());
         return false;
     } catch (const std::exception&) {
-        fuzz::fail("the translator raises nothing but TranslationError and ORA-00911");
+        fuzz::fail("the translator raises nothing but Oracle's syntax errors");
     }
+}
+
+// A generated statement: what Oracle takes is refused at most as a construct the embedded
+// server cannot run (ORA-00900), never for its syntax; a statement broken as Oracle refuses it
+// is refused with Oracle's error.
+bool translatesGenerated(const QString& oracle, int refusal, Translation& out)
+{
+    try {
+        out = translator->translate(oracle);
+    } catch (const hostdb::OracleError& e) {
+        if (refusal != 0 && e.code() != refusal)
+            fuzz::fail("a statement Oracle refuses gets Oracle's error",
+                       QStringLiteral("ORA-%1 expected for:\n%2\ngot %3").arg(refusal).arg(oracle, e.message()));
+        if (refusal == 0 && e.code() != 900)
+            fuzz::fail("what Oracle takes is never refused for its syntax",
+                       QStringLiteral("%1\n%2").arg(oracle, e.message()));
+        return false;
+    }
+    if (refusal != 0)
+        fuzz::fail("a statement Oracle refuses is refused",
+                   QStringLiteral("ORA-%1 expected for:\n%2").arg(refusal).arg(oracle));
+    return true;
 }
 
 } // namespace
@@ -816,9 +878,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0 && data[0] == 0) {
         fuzz::FuzzInput input(data + 1, size - 1);
-        const QString oracle = Generator(input).statement();
+        Generator generator(input);
+        const QString oracle = generator.statement();
         Translation t;
-        if (!translates(oracle, t))
+        if (!translatesGenerated(oracle, generator.refusal, t))
             return 0;
         for (const QString& sql : statementsOf(t)) {
             requireNoOracleOperators(oracle, sql);

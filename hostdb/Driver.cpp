@@ -21,7 +21,9 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QRegularExpression>
 #include <QSqlField>
+#include <QtSql/private/qsqldriver_p.h>
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -92,6 +94,18 @@ QMetaType typeFromDeclared(const char* declared)
         d.contains("DOUB") || d.contains("DEC"))
         return QMetaType(QMetaType::Double);
     return QMetaType(QMetaType::QString);
+}
+
+// NUMBER(p[,s]): the length is the precision p, the precision the scale s (QSqlField's terms).
+void setNumberPrecision(QSqlField& field, const QByteArray& declared)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*NUMBER\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = number.match(QString::fromLatin1(declared));
+    if (!m.hasMatch())
+        return;
+    field.setLength(m.captured(1).toInt());
+    field.setPrecision(m.capturedLength(2) > 0 ? m.captured(2).toInt() : 0);
 }
 
 QMetaType typeFromValue(sqlite3_stmt* stmt, int i)
@@ -720,10 +734,22 @@ protected:
         if (i < 0 || i >= m_columns)
             return QVariant();
         if (const std::vector<QVariant>* row = keptRow())
-            return (*row)[std::size_t(i)];
+            return typed(i, (*row)[std::size_t(i)]);
         if (!m_stmt)
             return QVariant();
-        return m_values.read(m_stmt, i);
+        return typed(i, m_values.read(m_stmt, i));
+    }
+
+    // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
+    // (Qt's default precision policy).
+    QVariant typed(int i, const QVariant& value) const
+    {
+        const int type = m_types[std::size_t(i)];
+        if (value.isNull())
+            return QVariant(QMetaType(type));
+        if (type == QMetaType::Double && value.metaType().id() == QMetaType::LongLong)
+            return QVariant(double(value.toLongLong()));
+        return value;
     }
 
     bool isNull(int i) override
@@ -766,6 +792,7 @@ protected:
         setAt(QSql::BeforeFirstRow);
         m_rowsAffected = 0;
         m_record = QSqlRecord();
+        m_types.clear();
         const Injected injected = countStatement(m_text);
         try {
             if (injected == Injected::Drop) {
@@ -971,7 +998,7 @@ private:
         switch (t.kind) {
         case Translation::Kind::Query:
             m_d->attachLinksOf(t);
-            runStatement(t.sql);
+            runStatement(t.sql, t.columnTypes);
             return;
         case Translation::Kind::Dml:
         case Translation::Kind::Block: {
@@ -1044,7 +1071,9 @@ private:
         return true;
     }
 
-    void runStatement(const QString& sql)
+    // Columns are typed as Oracle describes them: by their declaration, else as the select list
+    // types the expression (columnTypes), and only else by the first row's value.
+    void runStatement(const QString& sql, const QList<int>& columnTypes = {})
     {
         m_sql = sql;
         m_stmt = m_d->acquire(sql);
@@ -1067,10 +1096,16 @@ private:
         if (m_columns > 0) {
             for (int i = 0; i < m_columns; ++i) {
                 const char* declared = sqlite3_column_decltype(m_stmt, i);
-                const QMetaType type = declared ? typeFromDeclared(declared)
-                                                : (m_pendingRow ? typeFromValue(m_stmt, i)
-                                                                : QMetaType(QMetaType::QString));
+                const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
+                const QMetaType type = declared      ? typeFromDeclared(declared)
+                                       : described   ? QMetaType(described)
+                                       : m_pendingRow ? typeFromValue(m_stmt, i)
+                                                      : QMetaType(QMetaType::QString);
                 QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
+                m_types.push_back(type.id());
+                // NUMBER(p,s) carries its precision and scale, as QOCI reports them.
+                if (declared)
+                    setNumberPrecision(field, QByteArray(declared));
                 // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
                 if (declared && (QByteArray(declared).toUpper().contains("CLOB") ||
                                  QByteArray(declared).toUpper() == "LONG"))
@@ -1186,6 +1221,7 @@ private:
     // The rows kept in memory when the statement had to let its snapshot go; the first is row
     // m_keptFrom.
     std::vector<std::vector<QVariant>> m_keptRows;
+    std::vector<int> m_types; // the record's column types
     int m_keptFrom = 0;
     bool m_kept = false;
     QSqlError m_keptError;
@@ -1219,7 +1255,9 @@ void Driver::registerDriver()
     QSqlDatabase::registerSqlDriver(QString::fromLatin1(Name), new QSqlDriverCreator<Driver>());
 }
 
-Driver::Driver(QObject* parent) : QSqlDriver(parent), m_d(new Private)
+// The driver says it is Oracle's, as QOCI does: Qt and the library read dbmsType() to choose
+// the dialect.
+Driver::Driver(QObject* parent) : QSqlDriver(*new QSqlDriverPrivate(QSqlDriver::Oracle), parent), m_d(new Private)
 {
 }
 

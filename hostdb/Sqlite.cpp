@@ -234,6 +234,8 @@ void result(sqlite3_context* ctx, const QVariant& value)
             code = 904;    // invalid identifier
         else if (text.startsWith(QLatin1String("no such function")))
             code = 904;
+        else if (text.contains(QLatin1String(" already exists")))
+            code = 955;    // name is already used by an existing object
         else
             code = 900;
     }

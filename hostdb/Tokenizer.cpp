@@ -73,20 +73,20 @@ private:
         if (c == u'/' && at(m_pos + 1) == u'*') {
             const qsizetype end = m_text.indexOf(u"*/", m_pos + 2);
             if (end < 0)
-                throw TranslationError(QStringLiteral("unterminated comment"));
+                throw OracleError(1742, QStringLiteral("comment not properly terminated"));
             m_pos = end + 2;
             return make(Token::Type::Comment, start);
         }
         if (c == u'\'')
-            return quoted(u'\'', Token::Type::String, QStringLiteral("unterminated literal"));
+            return quoted(u'\'', Token::Type::String);
         if ((c == u'n' || c == u'N') && at(m_pos + 1) == u'\'') {
             ++m_pos; // national character literal: SQLite knows only one kind of text
-            return quoted(u'\'', Token::Type::String, QStringLiteral("unterminated literal"));
+            return quoted(u'\'', Token::Type::String);
         }
         if ((c == u'q' || c == u'Q') && at(m_pos + 1) == u'\'' && m_pos + 2 < m_size)
             return alternativeQuoted();
         if (c == u'"')
-            return quoted(u'"', Token::Type::QuotedName, QStringLiteral("unterminated quoted identifier"));
+            return quoted(u'"', Token::Type::QuotedName);
         if (isNameStart(c)) {
             while (m_pos < m_size && isNamePart(m_text[m_pos]))
                 ++m_pos;
@@ -157,14 +157,22 @@ private:
         return t == Token::Type::Word || t == Token::Type::QuotedName;
     }
 
-    Token quoted(QChar quote, Token::Type type, const QString& unterminated)
+    // Oracle's errors for a literal or a quoted name that does not end.
+    static OracleError unterminated(Token::Type type)
+    {
+        return type == Token::Type::String
+                   ? OracleError(1756, QStringLiteral("quoted string not properly terminated"))
+                   : OracleError(1740, QStringLiteral("missing double quote in identifier"));
+    }
+
+    Token quoted(QChar quote, Token::Type type)
     {
         const qsizetype start = m_pos;
         ++m_pos;
         for (;;) {
             const qsizetype end = m_text.indexOf(quote, m_pos);
             if (end < 0)
-                throw TranslationError(unterminated);
+                throw unterminated(type);
             if (at(end + 1) == quote) {
                 m_pos = end + 2;
                 continue;
@@ -187,7 +195,7 @@ private:
         while (end + 1 < m_size && !(m_text[end] == close && m_text[end + 1] == u'\''))
             ++end;
         if (end + 1 >= m_size)
-            throw TranslationError(QStringLiteral("unterminated literal"));
+            throw unterminated(Token::Type::String);
         QString content = m_text.sliced(m_pos + 3, end - m_pos - 3).toString();
         m_pos = end + 2;
         return Token{Token::Type::String, u'\'' + content.replace(u'\'', QStringLiteral("''")) + u'\''};

@@ -32,8 +32,8 @@ struct Token
     bool isSymbol(QStringView symbol) const { return type == Type::Symbol && text == symbol; }
 };
 
-// Splits Oracle text into tokens. Throws TranslationError for an unterminated literal,
-// quoted name or comment (naming the construct, never quoting the text), and OracleError
+// Splits Oracle text into tokens. Throws Oracle's error for an unterminated literal (ORA-01756),
+// quoted name (ORA-01740) or comment (ORA-01742), never quoting the text, and OracleError
 // ORA-00911 "invalid character" for a character Oracle does not accept there that SQLite would
 // read as a quote or a parameter (` [ ] ? and $ or # before a name).
 class Tokenizer

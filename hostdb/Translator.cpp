@@ -1,6 +1,8 @@
 #include "hostdb/Translator.h"
 
+#include "hostdb/ColumnTypes.h"
 #include "hostdb/OracleError.h"
+#include "hostdb/OracleSyntax.h"
 #include "hostdb/OuterJoin.h"
 #include "hostdb/RoutineCatalog.h"
 #include "hostdb/SqlNode.h"
@@ -531,6 +533,12 @@ Token word(const QString& text)
     return Token{Type::Word, text};
 }
 
+// A block Oracle's PL/SQL compiler refuses (ORA-06550 with PLS-00103).
+OracleError plsqlSyntax(const QString& construct)
+{
+    return OracleError(6550, QStringLiteral("PLS-00103: %1").arg(construct));
+}
+
 // An anonymous block: BEGIN <steps> END; with the steps the embedded server can run.
 class BlockParser
 {
@@ -545,14 +553,14 @@ public:
         m_pos = skip(m_pos + 1); // BEGIN, checked by the caller
         QList<BlockStep> steps = parseSteps(false);
         if (steps.isEmpty())
-            throw TranslationError(QStringLiteral("empty block"));
+            throw plsqlSyntax(QStringLiteral("empty block"));
+        // A client sends the block with its final ';' and nothing after it ('/' is SQL*Plus's).
         m_pos = skip(m_pos);
-        if (at(m_pos).isSymbol(QStringView(u";")))
-            m_pos = skip(m_pos + 1);
-        if (at(m_pos).isSymbol(QStringView(u"/")))
-            m_pos = skip(m_pos + 1);
+        if (!at(m_pos).isSymbol(QStringView(u";")))
+            throw plsqlSyntax(QStringLiteral("missing ; after END of a block"));
+        m_pos = skip(m_pos + 1);
         if (m_pos < m_tokens.size())
-            throw TranslationError(QStringLiteral("text after END of a block"));
+            throw plsqlSyntax(QStringLiteral("text after END of a block"));
         return steps;
     }
 
@@ -568,7 +576,7 @@ private:
     {
         m_pos = skip(m_pos);
         if (!at(m_pos).isSymbol(QStringView(u";")))
-            throw TranslationError(QStringLiteral("missing ; after %1 in a block").arg(after));
+            throw plsqlSyntax(QStringLiteral("missing ; after %1 in a block").arg(after));
         ++m_pos;
     }
 
@@ -585,7 +593,7 @@ private:
             else if (depth == 0 && t.isSymbol(QStringView(u";")))
                 return i;
         }
-        throw TranslationError(QStringLiteral("missing ; in a block"));
+        throw plsqlSyntax(QStringLiteral("missing ; in a block"));
     }
 
     QList<BlockStep> parseSteps(bool insideIf)
@@ -594,8 +602,8 @@ private:
         for (;;) {
             m_pos = skip(m_pos);
             if (m_pos >= m_tokens.size())
-                throw TranslationError(insideIf ? QStringLiteral("IF without END IF")
-                                                : QStringLiteral("block without END"));
+                throw plsqlSyntax(insideIf ? QStringLiteral("IF without END IF")
+                                           : QStringLiteral("block without END"));
             const Token& t = at(m_pos);
             if (t.isWord(QStringView(u"END"))) {
                 m_pos = skip(m_pos + 1);
@@ -793,6 +801,17 @@ QString rawWord(const QString& s, qsizetype& i)
     return s.mid(b, i - b);
 }
 
+// Oracle's unquoted name: a letter, then letters, digits, _, $ and #.
+bool isPlainName(const QString& word)
+{
+    const auto letter = [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    if (word.isEmpty() || !letter(word.front()))
+        return false;
+    return std::all_of(word.begin(), word.end(), [&](QChar c) {
+        return letter(c) || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#';
+    });
+}
+
 // SET ROLE role [IDENTIFIED BY password]: read from the raw text, because a password need not
 // be a valid token; no error text ever quotes it.
 void parseSetRole(const QString& s, qsizetype i, Translation& t)
@@ -800,45 +819,66 @@ void parseSetRole(const QString& s, qsizetype i, Translation& t)
     const TranslationError syntax(QStringLiteral("SET ROLE syntax (SET ROLE role IDENTIFIED BY password)"));
     i = skipRawTrivia(s, i + 3);
     const QString role = rawWord(s, i);
-    if (role.toUpper() != QStringView(u"ROLE"))
-        throw TranslationError(QStringLiteral("SET %1").arg(role.toUpper()));
+    if (role.toUpper() != QStringView(u"ROLE")) {
+        static const QStringList others = {QStringLiteral("TRANSACTION"), QStringLiteral("CONSTRAINT"),
+                                           QStringLiteral("CONSTRAINTS")};
+        if (others.contains(role.toUpper()))
+            throw TranslationError(QStringLiteral("SET %1").arg(role.toUpper()));
+        throw OracleError(922, QStringLiteral("missing or invalid option"));
+    }
     i = skipRawTrivia(s, i);
     t.role = rawWord(s, i).toUpper();
     if (t.role.isEmpty())
         throw syntax;
     i = skipRawTrivia(s, i);
-    QString rest = s.mid(i).trimmed();
-    while (rest.endsWith(u';') || rest.endsWith(u'/'))
-        rest = rest.chopped(1).trimmed();
+    const QString rest = s.mid(i);
     t.kind = Translation::Kind::SetRole;
-    if (rest.isEmpty())
+    // As Oracle: a statement a client sends ends without ';', and '/' belongs to SQL*Plus.
+    const auto checkEnd = [&](qsizetype k) {
+        if (k >= rest.size())
+            return;
+        if (rest.at(k) == u';')
+            throw OracleError(911, QStringLiteral("invalid character"));
+        if (rest.at(k) == u'/')
+            throw OracleError(933, QStringLiteral("SQL command not properly ended"));
+        throw syntax;
+    };
+    if (rest.isEmpty() || rest.at(0) == u';' || rest.at(0) == u'/') {
+        checkEnd(0);
         return;
+    }
     qsizetype j = 0;
     if (rawWord(rest, j).toUpper() != QStringView(u"IDENTIFIED"))
         throw syntax;
     j = skipRawTrivia(rest, j);
     if (rawWord(rest, j).toUpper() != QStringView(u"BY"))
         throw syntax;
-    // The password: quoted as written, or unquoted up to a blank or a comment; only blanks and
-    // comments may follow it.
+    // The password: a quoted identifier (inner quotes doubled), or unquoted up to a blank or a
+    // comment, which Oracle takes only as a plain name; only blanks and comments may follow it.
     j = skipRawTrivia(rest, j);
     QString password;
     qsizetype end = j;
     if (end < rest.size() && rest.at(end) == u'"') {
-        end = rest.indexOf(u'"', j + 1);
-        if (end < 0)
-            throw syntax;
-        password = rest.mid(j + 1, end - j - 1);
+        for (end = j + 1;; end += 2) {
+            end = rest.indexOf(u'"', end);
+            if (end < 0)
+                throw syntax;
+            if (end + 1 >= rest.size() || rest.at(end + 1) != u'"')
+                break;
+        }
+        password = rest.mid(j + 1, end - j - 1).replace(QStringLiteral("\"\""), QStringLiteral("\""));
         ++end;
     } else {
-        while (end < rest.size() && !rest.at(end).isSpace() && rest.mid(end, 2) != QStringView(u"--") &&
-               rest.mid(end, 2) != QStringView(u"/*"))
+        while (end < rest.size() && !rest.at(end).isSpace() && rest.at(end) != u';' &&
+               rest.mid(end, 2) != QStringView(u"--") && rest.mid(end, 2) != QStringView(u"/*"))
             ++end;
         password = rest.mid(j, end - j);
+        if (!password.isEmpty() && !isPlainName(password))
+            throw OracleError(988, QStringLiteral("missing or invalid password(s)"));
     }
-    if (password.isEmpty() || skipRawTrivia(rest, end) < rest.size() ||
-        std::any_of(password.begin(), password.end(), [](QChar c) { return c.isSpace(); }))
+    if (password.isEmpty())
         throw syntax;
+    checkEnd(skipRawTrivia(rest, end));
     t.rolePassword = password;
 }
 
@@ -873,6 +913,24 @@ Translation Translator::translate(const QString& oracleSql) const
     const QString keyword = head.type == Type::Word ? head.text : QString();
 
     if (keyword == QStringView(u"BEGIN") || keyword == QStringView(u"DECLARE")) {
+        // Oracle compiles the whole block before it resolves a name: a block that does not end
+        // with "; END;" (END, or END and the block's name) is refused for that first.
+        QList<qsizetype> sig;
+        for (qsizetype i = first; i < tokens.size(); ++i)
+            if (!tokens.at(i).isTrivia())
+                sig.append(i);
+        const auto word = [&](qsizetype k, QStringView w) {
+            return k >= 0 && tokens.at(sig.at(k)).isWord(w);
+        };
+        const auto symbol = [&](qsizetype k, QStringView s) {
+            return k >= 0 && tokens.at(sig.at(k)).isSymbol(s);
+        };
+        qsizetype end = sig.size() - 2;
+        if (end >= 1 && !word(end, u"END") && tokens.at(sig.at(end)).type == Type::Word &&
+            word(end - 1, u"END"))
+            --end;
+        if (!symbol(sig.size() - 1, u";") || !word(end, u"END") || !symbol(end - 1, u";"))
+            throw plsqlSyntax(QStringLiteral("a block ends with \"; END;\""));
         t.kind = Translation::Kind::Block;
         t.steps = BlockParser(tokens, ctx).parse(first);
         return t;
@@ -883,7 +941,7 @@ Translation Translator::translate(const QString& oracleSql) const
         if (i < tokens.size() && tokens.at(i).isWord(QStringView(u"WORK")))
             i = skipTrivia(tokens, i + 1, tokens.size());
         if (i < tokens.size() && tokens.at(i).isSymbol(QStringView(u";")))
-            i = skipTrivia(tokens, i + 1, tokens.size());
+            throw OracleError(911, QStringLiteral("invalid character"));
         if (i < tokens.size())
             throw TranslationError(QStringLiteral("%1 with options").arg(keyword));
         return t;
@@ -899,6 +957,14 @@ Translation Translator::translate(const QString& oracleSql) const
         t.kind = Translation::Kind::Dml;
         ctx.ddl = true;
     } else {
+        if (keyword == QStringView(u"CALL")) {
+            // CALL needs the routine's argument list, even an empty one.
+            bool hasArguments = false;
+            for (qsizetype i = first + 1; i < tokens.size() && !hasArguments; ++i)
+                hasArguments = tokens.at(i).isSymbol(QStringView(u"("));
+            if (!hasArguments)
+                throw OracleError(6576, QStringLiteral("not a valid function or procedure name"));
+        }
         throw TranslationError(keyword.isEmpty()
                                    ? QStringLiteral("statement that does not start with a keyword")
                                    : QStringLiteral("%1 statement").arg(keyword));
@@ -911,13 +977,16 @@ Translation Translator::translate(const QString& oracleSql) const
         if (tokens.at(i).isSymbol(QStringView(u";")))
             throw TranslationError(QStringLiteral("more than one statement"));
     }
-    if (tokens.at(last).isSymbol(QStringView(u";"))) {
-        QList<Token> statement = tokens;
-        statement.removeAt(last);
-        t.sql = translateStatement(statement, 0, statement.size(), ctx);
-    } else {
-        t.sql = translateStatement(tokens, 0, tokens.size(), ctx);
-    }
+    // A client sends a statement without the ';' of a script: Oracle refuses it.
+    if (tokens.at(last).isSymbol(QStringView(u";")))
+        throw OracleError(911, QStringLiteral("invalid character"));
+    if (ctx.ddl)
+        OracleSyntax::checkDdl(tokens);
+    else
+        OracleSyntax::check(tokens);
+    t.sql = translateStatement(tokens, 0, tokens.size(), ctx);
+    if (t.kind == Translation::Kind::Query)
+        t.columnTypes = ColumnTypes::of(tokens);
     return t;
 }
 

@@ -39,6 +39,7 @@ struct Translation
     QString rolePassword;     // SetRole: as written (never logged)
     QStringList links;        // database links referenced through table@LINK, upper case
     QStringList parameters;   // parameter names (upper case, without the colon) in order of first use
+    QList<int> columnTypes;   // Query: the QMetaType of each leading column its select list types, 0 unknown
 };
 
 // Oracle dialect to SQLite, token by token: string literals, quoted identifiers, comments

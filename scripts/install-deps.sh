@@ -7,6 +7,7 @@ packages=(
   libsqlite3-dev sqlite3
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
+  python3-antlr4
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlTrace.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -109,13 +110,16 @@ bool QueryDataSource::startOwnCursor()
     if (!database)
         return false;
     try {
-        auto cursor = std::make_unique<QSqlQuery>(database->connection());
+        const QSqlDatabase connection = database->connection();
+        auto cursor = std::make_unique<QSqlQuery>(connection);
         cursor->setForwardOnly(true);
-        if (!cursor->prepare(m_query.text()))
+        const QString text = m_query.text();
+        if (!db::SqlTrace::prepare(*cursor, connection.connectionName(), text))
             return false;
         m_query.bindParams(*cursor);
         // A statement that does not run again as it ran for the dataset leaves the rows to it.
-        if (!cursor->exec() || !cursor->isSelect() || cursor->record().count() != m_query.fieldCount())
+        if (!db::SqlTrace::exec(*cursor, connection.connectionName(), text, m_query.boundValues()) ||
+            !cursor->isSelect() || cursor->record().count() != m_query.fieldCount())
             return false;
         m_cursor = std::move(cursor);
         return true;

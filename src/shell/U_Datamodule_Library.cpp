@@ -1,6 +1,7 @@
 #include "shell/U_Datamodule_Library.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/OraclePassword.h"
 #include "platform/db/TemporaryQuery.h"
 #include "platform/db/ValueText.h"
 #include "platform/i18n/LanguageDispatcher.h"
@@ -95,7 +96,8 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
 void TDataModule_Library::Database1AfterConnect()
 {
     db::TemporaryQuery q;
-    q.setSql({QStringLiteral("SET ROLE QORTA_USER IDENTIFIED BY ") + LibrarySettings::rolePassword()});
+    // A password Oracle would not take unquoted goes as a quoted identifier.
+    q.setSql({QStringLiteral("SET ROLE QORTA_USER IDENTIFIED BY ") + db::passwordLiteral(LibrarySettings::rolePassword())});
     q.execSQL();
     q.setSql({QStringLiteral("BEGIN QORTA.SET_NLS_PARAMETERS; END;")});
     q.execSQL();

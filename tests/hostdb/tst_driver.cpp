@@ -33,6 +33,10 @@ private slots:
     void setRole_data();
     void setRole();
     void sequenceIsNotRolledBack();
+    void claimsOracle();
+    void typesColumnsAsTheirDescription_data();
+    void typesColumnsAsTheirDescription();
+    void createOfAnExistingTable();
     void untranslatableStatementNamesTheConstruct();
     void injectedFailure();
     void droppedConnection();
@@ -240,6 +244,79 @@ void tst_Driver::setRole()
         QVERIFY(q.lastError().text().contains("ORA-01979"));
         QVERIFY(!q.lastError().text().contains(password));
     }
+}
+
+void tst_Driver::claimsOracle()
+{
+    QCOMPARE(m_db.driver()->dbmsType(), QSqlDriver::Oracle);
+}
+
+// Columns typed as Oracle describes them, values as Qt's Oracle driver hands them over: a NUMBER
+// is a double (Qt's default precision policy), a NULL a null of its column's type, an expression
+// typed by what it computes, rows or none.
+void tst_Driver::typesColumnsAsTheirDescription_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value"); // of the first row; invalid when there is none
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("precision");
+    QTest::newRow("NUMBER(10) column") << "SELECT CODIGO FROM QORTA_MAT.TIPOS WHERE CODIGO = 7"
+                                       << int(QMetaType::Double) << QVariant(7.0) << 10 << 0;
+    QTest::newRow("NUMBER(15,5) column, NULL")
+        << "SELECT QTD FROM QORTA_MAT.TIPOS WHERE CODIGO = 7" << int(QMetaType::Double)
+        << QVariant(QMetaType(QMetaType::Double)) << 15 << 5;
+    QTest::newRow("SUM over no rows") << "SELECT SUM(QTD) TOTAL FROM QORTA_MAT.TIPOS WHERE 1 = 0"
+                                      << int(QMetaType::Double) << QVariant(QMetaType(QMetaType::Double)) << -1
+                                      << -1;
+    QTest::newRow("NVL of a subquery, wrapped")
+        << "SELECT * FROM (SELECT NVL((SELECT MAX(QTD) FROM QORTA_MAT.TIPOS WHERE 1 = 0), 0) Q FROM DUAL) X"
+        << int(QMetaType::Double) << QVariant(0.0) << -1 << -1;
+    QTest::newRow("NULL first, number typed")
+        << "SELECT DECODE(DUMMY, 'X', NULL, 1) N FROM DUAL" << int(QMetaType::Double)
+        << QVariant(QMetaType(QMetaType::Double)) << -1 << -1;
+    QTest::newRow("text expression") << "SELECT 'A' || DUMMY T FROM DUAL" << int(QMetaType::QString)
+                                     << QVariant(QStringLiteral("AX")) << -1 << -1;
+    QTest::newRow("date expression") << "SELECT TRUNC(SYSDATE) - 1 D FROM DUAL WHERE 1 = 0"
+                                     << int(QMetaType::QDateTime) << QVariant() << -1 << -1;
+}
+
+void tst_Driver::typesColumnsAsTheirDescription()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(int, length);
+    QFETCH(int, precision);
+    exec(m_db, "CREATE TABLE QORTA_MAT.TIPOS (CODIGO NUMBER(10), QTD NUMBER(15,5))");
+    exec(m_db, "INSERT INTO QORTA_MAT.TIPOS (CODIGO, QTD) VALUES (7, NULL)");
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec(statement), qPrintable(q.lastError().text()));
+    const QSqlField field = q.record().field(0);
+    QCOMPARE(field.metaType().id(), type);
+    QCOMPARE(int(field.length()), length);
+    QCOMPARE(int(field.precision()), precision);
+    if (!value.isValid()) {
+        if (q.next()) {
+            QVERIFY(q.isNull(0));
+            QCOMPARE(q.value(0).metaType().id(), type);
+        }
+        return;
+    }
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).metaType(), value.metaType());
+    QCOMPARE(q.value(0).isNull(), value.isNull());
+    if (!value.isNull())
+        QCOMPARE(q.value(0), value);
+}
+
+// Creating a table that exists is ORA-00955, as Oracle says it.
+void tst_Driver::createOfAnExistingTable()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec("CREATE TABLE QORTA_MAT.TRANSFERENCIA (A NUMBER)"));
+    QCOMPARE(q.lastError().nativeErrorCode(), QStringLiteral("955"));
+    QVERIFY(q.lastError().databaseText().startsWith(QLatin1String("ORA-00955: ")));
 }
 
 void tst_Driver::sequenceIsNotRolledBack()

@@ -329,8 +329,6 @@ private slots:
             << "SELECT /*PRG# 2093*/ N.DATA_ENTRADA AS DATA_ENTRADA, \n       N.USUARIO AS USUARIO\n  FROM "
                "LNK_EMPRESA2_WORLD_QORTA_MAT.NOTA_ENTRADA N\n"
                " WHERE N.NOTA_ENTRADA = :NOTA_ENTRADA";
-        QTest::newRow("final semicolon dropped") << "select 1 from dual ;  "
-                                                 << "SELECT 1 FROM DUAL";
         QTest::newRow("no-op update") << "UPDATE DUAL SET DUMMY = DUMMY"
                                       << "UPDATE DUAL SET DUMMY = DUMMY";
         QTest::newRow("date criterion of the filter")
@@ -425,8 +423,8 @@ private slots:
         QTest::newRow("block") << "BEGIN NULL; END;" << Translation::Kind::Block;
         QTest::newRow("set role") << "SET ROLE QORTA_USER IDENTIFIED BY X1" << Translation::Kind::SetRole;
         QTest::newRow("commit") << "commit" << Translation::Kind::Commit;
-        QTest::newRow("commit work") << "COMMIT WORK;" << Translation::Kind::Commit;
-        QTest::newRow("rollback") << " rollback ; " << Translation::Kind::Rollback;
+        QTest::newRow("commit work") << "COMMIT WORK" << Translation::Kind::Commit;
+        QTest::newRow("rollback") << " rollback  " << Translation::Kind::Rollback;
     }
 
     void recognisesKinds()
@@ -485,14 +483,6 @@ private slots:
                                                             << "wrong number of arguments (0)";
         QTest::newRow("procedure in an expression") << "select qorta.pkg_qorta.set_empresa(1) from dual"
                                                     << "procedure QORTA.PKG_QORTA.SET_EMPRESA";
-        QTest::newRow("unterminated literal") << "select 'abc from dual"
-                                              << "unterminated literal";
-        QTest::newRow("unterminated comment") << "select a /* x from dual"
-                                              << "unterminated comment";
-        QTest::newRow("unterminated alternative quoting") << "select q'[abc' from dual"
-                                                          << "unterminated literal";
-        QTest::newRow("unterminated quoted name") << "select \"abc from dual"
-                                                  << "unterminated quoted identifier";
         QTest::newRow("outer join inside OR") << "select a.x from a, b where a.x = b.x (+) or a.y = 1"
                                               << "outer join (+) inside OR";
         QTest::newRow("outer join on two tables") << "select a.x from a, b, c where b.x (+) = c.x (+)"
@@ -512,12 +502,8 @@ private slots:
             << "outer join (+) mixed with JOIN";
         QTest::newRow("two statements") << "select a from t; select b from u"
                                         << "more than one statement";
-        QTest::newRow("|| without operand") << "select a || from t"
-                                            << "operator || without a right operand";
         QTest::newRow("|| first") << "select || a from t"
                                   << "operator || without a left operand";
-        QTest::newRow("unbalanced") << "select (a from t"
-                                    << "unbalanced parentheses";
         QTest::newRow("case without end") << "select case when a = 1 then b from t"
                                           << "CASE without END";
         QTest::newRow("link without schema") << "select x from nota@MASTER"
@@ -772,8 +758,8 @@ private slots:
             << "begin update t set a = 1; if sql%rowcount = 0 then insert into t (a) values (1); commit; end "
                "if; end;"
             << "SQL[UPDATE T SET A = 1]; IF{SQL[INSERT INTO T (A) VALUES (1)]; COMMIT}";
-        QTest::newRow("rollback, null and a slash") << "-- desfaz\nBEGIN NULL; ROLLBACK WORK; END;\n/\n"
-                                                    << "NULL; ROLLBACK";
+        QTest::newRow("rollback, null, comments") << "-- desfaz\nBEGIN NULL; ROLLBACK WORK; END; -- fim\n"
+                                                  << "NULL; ROLLBACK";
         QTest::newRow("argument expressions")
             << "BEGIN QORTA.PKG_QORTA.SET_EMPRESA(NVL(:empresa, qorta.pkg_qorta.get_empresa) || ''); END;"
             << "CALL QORTA.PKG_QORTA.SET_EMPRESA(SELECT ORA_CONCAT(NVL(:EMPRESA, "
@@ -821,17 +807,11 @@ private slots:
                                         << "wrong number of arguments (0)";
         QTest::newRow("named argument") << "BEGIN QORTA.PKG_QORTA.SET_EMPRESA(p => 1); END;"
                                         << "named argument";
-        QTest::newRow("missing END") << "BEGIN NULL;"
-                                     << "block without END";
-        QTest::newRow("text after END") << "BEGIN NULL; END; SELECT 1 FROM DUAL"
-                                        << "text after END";
         QTest::newRow("other IF") << "BEGIN IF x = 1 THEN NULL; END IF; END;"
                                   << "IF condition";
         QTest::newRow("ELSE")
             << "BEGIN update t set a = 1; IF SQL%NOTFOUND THEN NULL; ELSE NULL; END IF; END;"
             << "ELSE";
-        QTest::newRow("empty") << "BEGIN END;"
-                               << "empty block";
         QTest::newRow("bad statement inside") << "BEGIN DELETE t WHERE rownum = 1; END;"
                                               << "ROWNUM";
     }
@@ -848,19 +828,170 @@ private slots:
         }
     }
 
+    // What Oracle refuses for its syntax, refused with Oracle's own error: the statements that
+    // the Oracle grammar checker's table refuses, and the shapes of SQLite and of scripts.
+    void refusesWhatOracleRefuses_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        QTest::addColumn<int>("code");
+        const QList<std::pair<const char*, int>> cases = {
+            {"SELECT * FROM T LIMIT 5", 933},
+            {"SELECT * FROM T WHERE NOME ILIKE 'a%'", 920},
+            {"SELECT 1", 923},
+            {"SELECT SYSDATE", 923},
+            {"SELECT A FROM T WHERE X == 1", 936},
+            {"SELECT NVL(A, 0 FROM T", 907},
+            {"select (a from t", 907},
+            {"DELETE qorta_mat.t WHERE", 936},
+            {"BEGIN pkg.proc(:a) END;", 6550},
+            {"INSERT OR REPLACE INTO T (A) VALUES (1)", 925},
+            {"REPLACE INTO T (A) VALUES (1)", 900},
+            {"SELECT A FROM T;", 911},
+            {"select 1 from dual ;  ", 911},
+            {"SELECT A FROM T LIMIT 5;", 911},
+            {"COMMIT WORK;", 911},
+            {" rollback ; ", 911},
+            {"BEGIN pkg.proc(:a); END", 6550},
+            {"BEGIN pkg.proc(:a); END;\n/", 6550},
+            {"-- desfaz\nBEGIN NULL; ROLLBACK WORK; END;\n/\n", 6550},
+            {"BEGIN NULL;", 6550},
+            {"BEGIN NULL; END; SELECT 1 FROM DUAL", 6550},
+            {"BEGIN END;", 6550},
+            {"BEGIN", 6550},
+            {"SELECT A FROM T\n/", 933},
+            {"SET ECHO ON", 922},
+            {"SET", 922},
+            {"SELECT A FROM T WHERE ID = ?", 911},
+            {"SELECT A AS \"x\" FROM T AS U", 933},
+            {"SELECT TOP 5 * FROM T", 923},
+            {"UPDATE T SET A = 1 FROM U WHERE T.ID = U.ID", 933},
+            {"DELETE FROM T USING U WHERE T.ID = U.ID", 933},
+            {"INSERT INTO T (A) VALUES (1), (2)", 933},
+            {"INSERT INTO T (A) VALUES (1) RETURNING ID", 925},
+            {"SELECT `A` FROM T", 911},
+            {"SELECT A::INT FROM T", 911},
+            {"SELECT A FROM T WHERE X IS TRUE", 908},
+            {"SELECT 'abc FROM DUAL", 1756},
+            {"select q'[abc' from dual", 1756},
+            {"select \"abc from dual", 1740},
+            {"select a /* x from dual", 1742},
+            {"SELECT A, FROM T", 936},
+            {"select a || from t", 936},
+            {"SELECT * FROM T WHERE A IN ()", 936},
+            {"SELECT a FROM :t", 903},
+            {"SELECT date FROM t", 936},
+            {"CREATE TABLE IF NOT EXISTS T (A NUMBER)", 922},
+            {"SET ROLE QORTA_USER IDENTIFIED BY 7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0", 988},
+            {"set role QORTA_USER identified by 9K2M7Q;", 988},
+            {"SET ROLE QORTA_USER IDENTIFIED BY Ab12CD34 ;", 911},
+            {"SET ROLE QORTA_USER IDENTIFIED BY \"Ab12CD34\"\n/", 933},
+            {"SELECT * FROM ( SELECT A FROM T ) X where ( \"D\" BETWEEN  AND ) and 1 = 0", 936},
+            {" ORDER BY DATA DESC", 900},
+            {"-- a comment and nothing else", 900},
+            {"QORTA.PKG_QORTA.SET_EMPRESA(:empresa)", 900},
+            {"CALL QORTA.PKG.PROC", 6576},
+            {"EXEC QORTA.PKG.PROC(:a)", 900},
+            {"SELECT a FROM table", 903},
+            {"SELECT * FROM x.session", 903},
+            {"SELECT a number FROM t", 923},
+            {"SELECT a AS number FROM t", 923},
+            {"SELECT a FROM t WHERE b = :date", 1745},
+        };
+        for (const auto& [oracle, code] : cases)
+            QTest::newRow(oracle) << QString::fromUtf8(oracle) << code;
+    }
+
+    void refusesWhatOracleRefuses()
+    {
+        QFETCH(QString, oracle);
+        QFETCH(int, code);
+        try {
+            const Translation t = m_translator.translate(oracle);
+            QFAIL(qPrintable(QStringLiteral("translated to: ") + t.sql));
+        } catch (const OracleError& e) {
+            QVERIFY2(e.code() == code, qPrintable(e.message()));
+            QVERIFY(e.message().startsWith(QStringLiteral("ORA-%1: ").arg(code, 5, 10, QLatin1Char('0'))));
+        }
+    }
+
+    // What Oracle takes is never refused for its syntax: it translates, or the stand-in says it
+    // cannot run the construct (ORA-00900).
+    void acceptsWhatOracleAccepts_data()
+    {
+        QTest::addColumn<QString>("oracle");
+        for (const char* oracle : {
+                 "SELECT /*PRG# 2091*/ T.ID_TRANSFERENCIA, T.DATA FROM QORTA_MAT.TRANSFERENCIA T WHERE "
+                 "T.ID_TRANSFERENCIA = :ID",
+                 "select /*+ INDEX(t ix_t) */ t.a from t",
+                 "SELECT NVL(A, 0) N, DECODE(S, 'G', 'Gerada', 'I', 'Impressa', 'Outra') X FROM T",
+                 "SELECT * FROM T WHERE D >= TO_DATE(:D, 'DD/MM/YYYY') AND D < SYSDATE - 1",
+                 "SELECT N.DATA_ENTRADA FROM QORTA_MAT.NOTA_ENTRADA@MASTER N WHERE N.NOTA_ENTRADA = :NOTA",
+                 "SELECT A.X, B.Y FROM A, B WHERE A.ID = B.ID(+)",
+                 "SELECT A.X FROM A, B WHERE B.ID (+)      = A.ID",
+                 "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL",
+                 "SELECT SYSDATE \"Data\" FROM DUAL",
+                 "select user \"USER\" from dual",
+                 "SELECT :1 FROM DUAL",
+                 "INSERT INTO QORTA_MAT.T (ID, A, D) VALUES (QORTA_MAT.SQ_T.NEXTVAL, :A, SYSDATE)",
+                 "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , \nCARACTER ) \nVALUES ( :CHAVE , :DADOS )",
+                 "UPDATE QORTA_MAT.T SET A = :A, B = NVL(:B, B) WHERE ID = :OLD_ID",
+                 "UPDATE DUAL SET DUMMY = DUMMY",
+                 "DELETE QORTA_MAT.T WHERE ID = :ID",
+                 "delete /*PRG# 2091*/ from QORTA_MAT.T where ID = :OLD_ID",
+                 "BEGIN QORTA.PKG_QORTA.SET_EMPRESA(:empresa); END;",
+                 "BEGIN QORTA.SET_NLS_PARAMETERS; END;",
+                 "SET ROLE QORTA_USER IDENTIFIED BY K7QPZ2M9XW4RT8LB3NF6HD1YC5VJ0",
+                 "SET ROLE QORTA_USER IDENTIFIED BY \"7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0\"",
+                 "SELECT * FROM ( SELECT A FROM T ORDER BY A ) X where ( \"A\" = 10) and 1 = 0/* Clausula "
+                 "ORDER "
+                 "BY */ order by A,\"B\" desc",
+                 "SELECT T.*  FROM (\nSELECT CODIGO \"Código\", NOME \"Nome\", ativo FROM X.ALMOX\n) T \n/* "
+                 "Clausula WHERE */\nWHERE Upper(\"Nome\") LIKE '%D''AGUA%'\n/* Clausula ORDER BY */\nAND "
+                 "ATIVO = 1",
+                 "select 'O''Brien', q'[it's]', N'x' from dual",
+                 "select i.*,\n       substr(i.d, 1, 250) descricao\n  from x.t i\norder by i.data,\n        "
+                 " i.especie",
+                 "SELECT a FROM t WHERE d BETWEEN TO_DATE('01/03/2024', 'DD-MM-YYYY') AND SYSDATE",
+                 "SELECT COUNT(*) FROM t WHERE EXISTS (SELECT 1 FROM u WHERE u.id = t.id) AND ROWNUM <= 10",
+                 "SELECT a FROM t FOR UPDATE NOWAIT",
+                 "WITH x AS (SELECT 1 a FROM DUAL) SELECT a FROM x",
+                 "SELECT a FROM t ORDER BY a NULLS FIRST OFFSET 5 ROWS FETCH NEXT 5 ROWS ONLY",
+                 "SELECT a FROM t1 MINUS SELECT a FROM t2",
+                 "COMMIT",
+                 "CALL QORTA.PKG.PROC(:a, :b)",
+                 "SELECT a \"NUMBER\", ROWID, ROWNUM, USER, UID, LEVEL FROM DUAL CONNECT BY LEVEL <= 2",
+                 "SELECT CAST(a AS NUMBER(10)), CAST(b AS VARCHAR2(10)) FROM t",
+                 "SELECT CASE WHEN a IS NOT NULL THEN 1 ELSE 0 END status, DATE '2024-01-02' d FROM t",
+                 "SELECT ROW_NUMBER() OVER (ORDER BY a) rn, EXTRACT(YEAR FROM SYSDATE) ano FROM t",
+             })
+            QTest::newRow(oracle) << QString::fromUtf8(oracle);
+    }
+
+    void acceptsWhatOracleAccepts()
+    {
+        QFETCH(QString, oracle);
+        try {
+            m_translator.translate(oracle);
+        } catch (const TranslationError& e) {
+            QCOMPARE(e.code(), 900);
+        } catch (const OracleError& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+    }
+
     void readsSetRole_data()
     {
         QTest::addColumn<QString>("oracle");
         QTest::addColumn<QString>("password");
         QTest::newRow("plain") << "SET ROLE qorta_user IDENTIFIED BY Ab12CD34"
                                << "Ab12CD34";
-        QTest::newRow("semicolon") << "set role QORTA_USER identified by 9K2M7Q;"
-                                   << "9K2M7Q";
         QTest::newRow("quoted") << "SET ROLE QORTA_USER IDENTIFIED BY \"Pw'x\" "
                                 << "Pw'x";
         QTest::newRow("comments between the words")
-            << "SET /* papel */ ROLE QORTA_USER -- do sistema\nIDENTIFIED BY -- senha\n Ab12CD34 /* fim */ ;"
+            << "SET /* papel */ ROLE QORTA_USER -- do sistema\nIDENTIFIED BY -- senha\n Ab12CD34 /* fim */ "
             << "Ab12CD34";
+        QTest::newRow("quoted, not a plain name") << "SET ROLE QORTA_USER IDENTIFIED BY \"7K\"\"Q z;\""
+                                                  << "7K\"Q z;";
     }
 
     void readsSetRole()

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -257,6 +258,7 @@ private slots:
     void scenarioRan_data();
     void scenarioRan();
     void channelsHoldWhatWasShown();
+    void traceHoldsTheRoleStatementsMasked();
     void noSecretAnywhere_data();
     void noSecretAnywhere();
 
@@ -265,6 +267,7 @@ private:
 
     HostDb m_host;
     QTemporaryDir m_work;
+    QString m_trace;
     QJsonObject m_facts;
     // Everything the scenario left where a secret could show: channel name and its bytes.
     QList<std::pair<QString, QByteArray>> m_channels;
@@ -297,6 +300,9 @@ void tst_Secrets::initTestCase()
         env.insert(QString::fromLatin1(home), work.absoluteFilePath(QStringLiteral("home")));
     env.insert(QStringLiteral("QORTA_TRANSFERENCIA_CONFIG"),
                work.absoluteFilePath(QStringLiteral("config/transferencia.ini")));
+    // The statement trace is on, in the temporary folder that is searched like the others.
+    m_trace = work.absoluteFilePath(QStringLiteral("tmp/statements.trace"));
+    env.insert(QStringLiteral("QORTA_SQL_TRACE"), m_trace);
 
     QProcess child;
     child.setProcessEnvironment(env);
@@ -347,6 +353,28 @@ void tst_Secrets::channelsHoldWhatWasShown()
     QVERIFY(shows(QStringLiteral("error dialog"), TF_Erro::mensagemSemTraducao()));
     QVERIFY(shows(QStringLiteral("clipboard"), QStringLiteral("****** Mensagem Técnica ******")));
     QVERIFY(shows(QStringLiteral("login dialog"), QStringLiteral("SUPERVISOR")));
+}
+
+void tst_Secrets::traceHoldsTheRoleStatementsMasked()
+{
+    QFile trace(m_trace);
+    QVERIFY(trace.open(QIODevice::ReadOnly));
+    QCOMPARE(trace.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    const QString text = QString::fromUtf8(trace.readAll());
+    // The role refused for a wrong password (each time the library needed its connection),
+    // then set up with the right one.
+    const QRegularExpression role(
+        QStringLiteral("\\n-- \\S+ \\S+ \\d+ms (\\S+)\\n"
+                       "SET ROLE QORTA_USER IDENTIFIED BY (\\*\\*\\*|\"\\*\\*\\*\")\\n--8<--(?=\\n)"));
+    QStringList outcomes;
+    for (auto it = role.globalMatch(u'\n' + text); it.hasNext();)
+        outcomes << it.next().captured(1);
+    QVERIFY2(outcomes.size() >= 2, qPrintable(outcomes.join(u' ')));
+    QCOMPARE(outcomes.takeLast(), QStringLiteral("rows=0"));
+    QCOMPARE(outcomes, QStringList(outcomes.size(), QStringLiteral("error=ORA-01979")));
+    // The login confirmation's statements are there; its password goes into no statement.
+    QVERIFY(text.contains(QLatin1String("SELECT /*PRG #4760*/ * FROM DUAL")));
 }
 
 void tst_Secrets::noSecretAnywhere_data()

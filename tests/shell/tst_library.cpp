@@ -1,3 +1,4 @@
+#include "hostdb/Credentials.h"
 #include "hostdb/Driver.h"
 #include "hostdb/Session.h"
 #include "platform/db/Database.h"
@@ -12,8 +13,11 @@
 #include "support/LibrarySession.h"
 
 #include <QDialog>
+#include <QSettings>
 #include <QTemporaryFile>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace testsupport;
 
@@ -68,6 +72,8 @@ private slots:
     void clockReadFailureLeavesTheScreen();
     void nonModalScreens();
     void databaseAccessBeforeDBSyncOpensOwnConnection();
+    void afterConnectEnablesTheRoleWhateverItsPassword_data();
+    void afterConnectEnablesTheRoleWhateverItsPassword();
     void libExitFreesInOrder();
 
 private:
@@ -269,6 +275,67 @@ void tst_Library::databaseAccessBeforeDBSyncOpensOwnConnection()
     // The after-connect step ran on the library's own connection.
     QCOMPARE(UsuarioBanco(), QString("SUPERVISOR"));
     QCOMPARE(EmpresaAtual().toInt(), 1);
+}
+
+// Oracle takes a password after IDENTIFIED BY unquoted only when it is a plain name; any other
+// goes as a quoted identifier, and the embedded database's SET ROLE reads it so.
+void tst_Library::afterConnectEnablesTheRoleWhateverItsPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("plain") << "K7QPZ2M9XW4RT8LB3NF6HD1YC5VJ0"
+                           << "SET ROLE QORTA_USER IDENTIFIED BY K7QPZ2M9XW4RT8LB3NF6HD1YC5VJ0";
+    QTest::newRow("digit first") << "7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0"
+                                 << "SET ROLE QORTA_USER IDENTIFIED BY \"7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0\"";
+    QTest::newRow("quote, blank, punctuation") << "Pa\"ss w;rd-1" << "SET ROLE QORTA_USER IDENTIFIED BY \"Pa\"\"ss w;rd-1\"";
+}
+
+void tst_Library::afterConnectEnablesTheRoleWhateverItsPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, statement);
+    LibrarySession session(options(false));
+    {
+        sqlite3* system = nullptr;
+        const QByteArray path = QDir(session.host().folder()).filePath("system.db").toUtf8();
+        QCOMPARE(sqlite3_open_v2(path.constData(), &system, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        hostdb::Credentials::setRolePassword(system, "QORTA_USER", password);
+        sqlite3_close(system);
+    }
+    QTemporaryFile config;
+    QVERIFY(config.open());
+    config.close();
+    {
+        QSettings settings(config.fileName(), QSettings::IniFormat);
+        settings.setValue("database/driver", QString::fromLatin1(hostdb::Driver::Name));
+        settings.setValue("database/server", session.host().folder());
+        settings.setValue("database/user", "SUPERVISOR");
+        settings.setValue("database/password", HostDb::password("SUPERVISOR"));
+        settings.setValue("role/password", password);
+    }
+    qputenv("QORTA_TRANSFERENCIA_CONFIG", config.fileName().toLocal8Bit());
+    struct Unset
+    {
+        ~Unset()
+        {
+            qunsetenv("QORTA_TRANSFERENCIA_CONFIG");
+            hostdb::instruments::setRecordStatements(false);
+            hostdb::instruments::clearReceivedStatements();
+        }
+    } unset;
+    Library::LibExit();
+    Library::unload();
+    Library::load(testParts());
+    hostdb::instruments::clearReceivedStatements();
+    hostdb::instruments::setRecordStatements(true);
+
+    // The list needs the connection, which the after-connect step, SET ROLE first, must open.
+    Library::executa_transferencia(false);
+    auto* screen = static_cast<ListScreen*>(Library::transferList());
+    QVERIFY(screen);
+    QVERIFY(screen->rows > 0);
+    QVERIFY(DataModule_Library->Database1->isConnected());
+    QCOMPARE(hostdb::instruments::receivedStatements().value(0), statement + "\r\n");
 }
 
 void tst_Library::libExitFreesInOrder()

@@ -137,8 +137,9 @@ QList<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVari
     const int columns = q.record().count();
     while (q.next()) {
         QVariantList row;
+        // A NULL is an invalid QVariant here, whatever type the driver gives its null.
         for (int i = 0; i < columns; ++i)
-            row.append(q.value(i));
+            row.append(q.isNull(i) ? QVariant() : q.value(i));
         result.append(row);
     }
     return result;
@@ -147,7 +148,7 @@ QList<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVari
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)
 {
     QSqlQuery q = run(db, sql, params);
-    return q.next() ? q.value(0) : QVariant();
+    return q.next() && !q.isNull(0) ? q.value(0) : QVariant();
 }
 
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params)

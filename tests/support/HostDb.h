@@ -35,9 +35,9 @@ private:
     QStringList m_connections;
 };
 
-// Every row of a statement, each row a list of column values.
+// Every row of a statement, each row a list of column values (NULL as an invalid QVariant).
 QList<QVariantList> rows(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
-// First column of the first row (invalid QVariant when there is no row).
+// First column of the first row (invalid QVariant when there is no row or it is NULL).
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});
 // Runs a statement; throws std::runtime_error with the database's text on failure.
 void exec(const QSqlDatabase& db, const QString& sql, const QVariantMap& params = {});

@@ -3,6 +3,7 @@
 #include "DatabaseError.h"
 #include "Field.h"
 #include "Query.h"
+#include "ValueText.h"
 
 namespace db {
 
@@ -113,8 +114,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return field->textFor(m_query->valueAt(index.row(), index.column()));
-    case Qt::EditRole:
-        return m_query->valueAt(index.row(), index.column());
+    case Qt::EditRole: {
+        // Numbers and dates are edited as text, in a line edit, whatever variant type the driver
+        // gave them (a whole NUMBER is a qlonglong on one driver, a double on another).
+        const QVariant value = m_query->valueAt(index.row(), index.column());
+        if (isNumericType(field->dataType()) || isDateType(field->dataType()))
+            return valueToText(value);
+        return value;
+    }
     case Qt::TextAlignmentRole:
         if (isNumericType(field->dataType()))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));

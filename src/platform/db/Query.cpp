@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "QueryPrivate.h"
+#include "SqlTrace.h"
 #include "ValueText.h"
 
 #include <QRegularExpression>
@@ -303,7 +304,9 @@ void Query::Private::createFields(const QSqlRecord& record)
     fields.clear();
     for (int i = 0; i < record.count(); ++i) {
         const QSqlField column = record.field(i);
-        const int size = column.length() > 0 ? int(column.length()) : 0;
+        // The length is a text's size; for a NUMBER a driver reports its precision there.
+        const int size =
+            column.metaType().id() == QMetaType::QString && column.length() > 0 ? int(column.length()) : 0;
         fields.emplace_back(new Field(q, i, column.name(), fieldTypeOf(column.metaType(), size), size));
     }
 }
@@ -348,7 +351,7 @@ Query::Private::UpdateStatement& Query::Private::updateStatement(UpdateStatus ki
     if (text.trimmed().isEmpty())
         return statement;
     auto query = std::make_unique<QSqlQuery>(connection);
-    if (!query->prepare(text))
+    if (!SqlTrace::prepare(*query, connection.connectionName(), text))
         throw DatabaseError(query->lastError());
     statement.query = std::move(query);
     statement.text = text;
@@ -386,10 +389,15 @@ void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValu
     UpdateStatement& statement = updateStatement(kind);
     if (!statement.query)
         return; // no statement for this kind of change: nothing to write
-    for (const ParameterOccurrence& parameter : std::as_const(statement.parameters))
-        statement.query->bindValue(QLatin1Char(':') + parameter.name,
-                                   boundFieldValue(parameter.name, newValues, oldValues));
-    if (!statement.query->exec())
+    SqlTrace::Binds binds;
+    for (const ParameterOccurrence& parameter : std::as_const(statement.parameters)) {
+        const QVariant value = boundFieldValue(parameter.name, newValues, oldValues);
+        statement.query->bindValue(QLatin1Char(':') + parameter.name, value);
+        if (std::none_of(binds.cbegin(), binds.cend(),
+                         [&](const auto& b) { return b.first == parameter.name; }))
+            binds.append({parameter.name, value});
+    }
+    if (!SqlTrace::exec(*statement.query, statement.connection, statement.text, binds))
         throw DatabaseError(statement.query->lastError());
     const int affected = statement.query->numRowsAffected();
     statement.query->finish();
@@ -577,6 +585,14 @@ void Query::bindParams(QSqlQuery& statement) const
     }
 }
 
+QList<std::pair<QString, QVariant>> Query::boundValues() const
+{
+    QList<std::pair<QString, QVariant>> values;
+    for (const auto& param : d->params)
+        values.append({param->m_name, param->boundValue()});
+    return values;
+}
+
 // --- running ----------------------------------------------------------------------------------
 
 void Query::prepare()
@@ -592,7 +608,7 @@ void Query::prepare()
     d->releaseStatements();
     auto cursor = std::make_unique<QSqlQuery>(connection);
     cursor->setForwardOnly(true);
-    if (!cursor->prepare(statement))
+    if (!SqlTrace::prepare(*cursor, connection.connectionName(), statement))
         throw DatabaseError(cursor->lastError());
     d->cursor = std::move(cursor);
     d->preparedText = statement;
@@ -618,7 +634,7 @@ void Query::open()
     d->fire(beforeOpen);
     prepare();
     d->bindParams();
-    if (!d->cursor->exec())
+    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, boundValues()))
         throw DatabaseError(d->cursor->lastError());
     if (!d->cursor->isSelect()) {
         d->cursor->finish();
@@ -708,7 +724,7 @@ int Query::execSQL()
     close();
     prepare();
     d->bindParams();
-    if (!d->cursor->exec())
+    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, boundValues()))
         throw DatabaseError(d->cursor->lastError());
     d->rowsAffected = d->cursor->numRowsAffected();
     d->cursor->finish();

@@ -71,6 +71,8 @@ public:
     // open() and execSQL() bind them: each value converted to its parameter's type, under every
     // spelling of its name. Another cursor can so run this query's statement as it stands.
     void bindParams(QSqlQuery& statement) const;
+    // The values bindParams() binds, by parameter name, for the statement trace.
+    QList<std::pair<QString, QVariant>> boundValues() const;
 
     // --- Running ------------------------------------------------------------------------------
     // Prepares the statement on the database (done by open/execSQL when needed). A statement

@@ -6,7 +6,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
 #include <memory>
@@ -56,6 +58,8 @@ private slots:
     void rolesOfACell();
     void currentRowFollowsBothWays();
     void setDataEditsTheRow();
+    void numbersAreEditedAsTextWhateverTheDriverGives_data();
+    void numbersAreEditedAsTextWhateverTheDriverGives();
     void disabledControlsResetOnce();
 
 private:
@@ -262,6 +266,40 @@ void tst_DatasetModel::setDataEditsTheRow()
     QVERIFY(query->updatesPending());
     QCOMPARE(model.data(model.index(1, 1)).toString(), QStringLiteral("Z"));
     QVERIFY(!model.setData(model.index(1, 1), QStringLiteral("Y"), Qt::DisplayRole));
+}
+
+// A whole number comes as a qlonglong from one driver and as a double from another (Oracle's
+// NUMBER under Qt's default precision policy): the field and its editor are the same.
+void tst_DatasetModel::numbersAreEditedAsTextWhateverTheDriverGives_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole number as qlonglong") << "SELECT 1042 CODIGO" << int(QMetaType::LongLong) << "1042";
+    QTest::newRow("whole number as double") << "SELECT 1042.0 CODIGO" << int(QMetaType::Double) << "1042";
+    QTest::newRow("fraction") << "SELECT 2.5 CODIGO" << int(QMetaType::Double) << "2.5";
+}
+
+void tst_DatasetModel::numbersAreEditedAsTextWhateverTheDriverGives()
+{
+    QFETCH(QString, statement);
+    QFETCH(int, variant);
+    QFETCH(QString, text);
+    db::Query query;
+    query.setDatabaseName(QStringLiteral("Data_Base"));
+    query.setSql({statement});
+    db::DatasetModel model;
+    model.setQuery(&query);
+    query.open();
+    const QModelIndex cell = model.index(0, 0);
+    QCOMPARE(query.valueAt(0, 0).metaType().id(), variant);
+    QCOMPARE(query.field(0)->dataType(), db::FieldType::Float);
+    QCOMPARE(model.data(cell, Qt::DisplayRole), QVariant(text));
+    QCOMPARE(model.data(cell, Qt::EditRole), QVariant(text));
+    QStyledItemDelegate delegate;
+    QWidget parent;
+    std::unique_ptr<QWidget> editor(delegate.createEditor(&parent, QStyleOptionViewItem(), cell));
+    QVERIFY(qobject_cast<QLineEdit*>(editor.get()));
 }
 
 void tst_DatasetModel::disabledControlsResetOnce()
