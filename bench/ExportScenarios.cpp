@@ -42,7 +42,7 @@ namespace bench {
 
 namespace {
 
-constexpr int Rows = 1000000;
+// The big list (1,000,000 transfers unless --scale says otherwise) against this many.
 constexpr int SmallRows = 10000;
 
 const QStringList EveryStatus = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("C"),
@@ -262,7 +262,7 @@ qint64 rawCsv(RawDatabase& raw, const Design& design, const QString& path)
 
 Outcome exportScenario(Context& context, bool xlsx)
 {
-    const QString folder = context.listing(Rows);
+    const QString folder = context.bigList();
     context.host().use(folder);
     RawDatabase raw(folder);
     raw.setStatusFilter(EveryStatus);
@@ -282,7 +282,7 @@ Outcome exportScenario(Context& context, bool xlsx)
                 reference = xlsx ? rawXlsx(raw, design, rawPath, dir.path()) : rawCsv(raw, design, rawPath);
             });
         });
-    if (ours != reference || ours != Rows)
+    if (ours != reference || ours <= SmallRows)
         fail(QStringLiteral("%1 rows exported, %2 written by hand").arg(ours).arg(reference));
     const qint64 size = QFileInfo(path).size();
     const qint64 rawSize = QFileInfo(rawPath).size();
@@ -325,16 +325,15 @@ Outcome exportMemory(Context& context)
         const long small = childNumber({QStringLiteral("--child"), QStringLiteral("export"),
                                         context.listing(SmallRows), name});
         const long large =
-            childNumber({QStringLiteral("--child"), QStringLiteral("export"), context.listing(Rows), name});
+            childNumber({QStringLiteral("--child"), QStringLiteral("export"), context.bigList(), name});
         if (small <= 0 || large <= 0)
             fail(QStringLiteral("the memory measurement of the %1 export failed").arg(name));
         worst = std::max(worst, double(large) / double(small));
-        details << QStringLiteral("%1 peak %2 MB for %3 rows, %4 MB for %5")
+        details << QStringLiteral("%1 peak %2 MB for %3 rows, %4 MB for the big list")
                        .arg(name.toUpper())
                        .arg(small / 1024)
                        .arg(SmallRows)
-                       .arg(large / 1024)
-                       .arg(Rows);
+                       .arg(large / 1024);
     }
     return {worst, details.join(QStringLiteral("; "))};
 }

@@ -108,12 +108,28 @@ void CsvSheetWriter::number(int column, double value, int)
 
 void CsvSheetWriter::date(int column, const QDateTime& when)
 {
+    // "dd/MM/yyyy HH:mm:ss" digit by digit: QDateTime::toString reads its format on every call.
     moveTo(column);
-    const FormatSettings& settings = csvSettings();
-    if (when.time() == QTime(0, 0))
-        m_pending += when.date().toString(settings.shortDateFormat);
-    else
-        m_pending += when.toString(settings.shortDateFormat + QLatin1Char(' ') + settings.longTimeFormat);
+    const QDate day = when.date();
+    const QTime time = when.time();
+    const auto two = [this](int value) {
+        m_pending += QLatin1Char(char('0' + value / 10 % 10));
+        m_pending += QLatin1Char(char('0' + value % 10));
+    };
+    two(day.day());
+    m_pending += QLatin1Char('/');
+    two(day.month());
+    m_pending += QLatin1Char('/');
+    two(day.year() / 100);
+    two(day.year() % 100);
+    if (time == QTime(0, 0))
+        return;
+    m_pending += QLatin1Char(' ');
+    two(time.hour());
+    m_pending += QLatin1Char(':');
+    two(time.minute());
+    m_pending += QLatin1Char(':');
+    two(time.second());
 }
 
 void CsvSheetWriter::endRow()

@@ -235,8 +235,11 @@ bool SheetExport::write(const QString& path, Format format)
             Reading reading{source};
             if (source->first()) {
                 QList<FieldKind> kinds;
-                for (const SheetColumn& c : columns)
+                QList<int> indexes;
+                for (const SheetColumn& c : columns) {
                     kinds << source->kind(c.field);
+                    indexes << source->fieldIndex(c.field);
+                }
                 const qint64 rowsPerSheet = writer->rowsPerSheet() - headerRows;
                 qint64 onSheet = 0;
                 do {
@@ -244,9 +247,11 @@ bool SheetExport::write(const QString& path, Format format)
                         header(++sheet);
                         onSheet = 0;
                     }
-                    for (qsizetype c = 0; c < columnTotal; ++c)
-                        writeValue(*writer, int(c), source->value(columns[size_t(c)].field), kinds[c], styles[c],
-                                   scratch);
+                    for (qsizetype c = 0; c < columnTotal; ++c) {
+                        const QVariant value = indexes[c] >= 0 ? source->valueAt(indexes[c])
+                                                               : source->value(columns[size_t(c)].field);
+                        writeValue(*writer, int(c), value, kinds[c], styles[c], scratch);
+                    }
                     writer->endRow();
                     ++onSheet;
                     ++m_rows;
