@@ -31,8 +31,8 @@
 #include <QFileInfo>
 
 #include <charconv>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <sqlite3.h>
@@ -116,7 +116,8 @@ qint64 rawXlsx(RawDatabase& raw, const Design& design, const QString& path, cons
     format_set_num_format(dateTime, "dd/mm/yyyy hh:mm:ss");
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Planilha1");
     for (size_t c = 0; c < design.columns.size(); ++c)
-        worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(design.columns[c].pixels), nullptr);
+        worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(design.columns[c].pixels),
+                                    nullptr);
     worksheet_freeze_panes(sheet, 2, 0);
     worksheet_write_string(sheet, 0, 0, design.title.constData(), bold);
     for (size_t c = 0; c < design.columns.size(); ++c)
@@ -139,7 +140,8 @@ qint64 rawXlsx(RawDatabase& raw, const Design& design, const QString& path, cons
                 const QDate d = when.date();
                 const QTime t = when.time();
                 lxw_datetime value{d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
-                worksheet_write_datetime(sheet, row, lxw_col_t(c), &value, t == QTime(0, 0) ? date : dateTime);
+                worksheet_write_datetime(sheet, row, lxw_col_t(c), &value,
+                                         t == QTime(0, 0) ? date : dateTime);
                 break;
             }
             case QMetaType::UnknownType:
@@ -171,7 +173,8 @@ qint64 rawCsv(RawDatabase& raw, const Design& design, const QString& path)
         fail(QStringLiteral("could not open %1").arg(path));
     std::string line = "\xEF\xBB\xBF";
     auto text = [&line](const QByteArray& bytes) {
-        const bool quoted = bytes.contains(';') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
+        const bool quoted =
+            bytes.contains(';') || bytes.contains('"') || bytes.contains('\n') || bytes.contains('\r');
         if (quoted)
             line += '"';
         if (!bytes.isEmpty() && std::strchr("=+-@\t\r", bytes.front()))
@@ -218,8 +221,9 @@ qint64 rawCsv(RawDatabase& raw, const Design& design, const QString& path)
                 break;
             }
             case QMetaType::Double: {
-                const auto end =
-                    std::to_chars(number, number + sizeof number, v.toDouble(), std::chars_format::general, 15).ptr;
+                const auto end = std::to_chars(number, number + sizeof number, v.toDouble(),
+                                               std::chars_format::general, 15)
+                                     .ptr;
                 for (char* p = number; p < end; ++p)
                     line += *p == '.' ? ',' : *p;
                 break;
@@ -276,7 +280,8 @@ Outcome exportScenario(Context& context, bool xlsx)
     const QString rawPath = dir.filePath(QStringLiteral("raw") + suffix);
     qint64 ours = 0, reference = 0;
     const double r = ratio(
-        std::min(context.runs(), 3), [&] { return timed([&] { ours = exportListing(list.screen(), path); }); },
+        std::min(context.runs(), 3),
+        [&] { return timed([&] { ours = exportListing(list.screen(), path); }); },
         [&] {
             return timed([&] {
                 reference = xlsx ? rawXlsx(raw, design, rawPath, dir.path()) : rawCsv(raw, design, rawPath);
@@ -322,8 +327,8 @@ Outcome exportMemory(Context& context)
     QStringList details;
     for (const char* format : {"xlsx", "csv"}) {
         const QString name = QString::fromLatin1(format);
-        const long small = childNumber({QStringLiteral("--child"), QStringLiteral("export"),
-                                        context.listing(SmallRows), name});
+        const long small = childNumber(
+            {QStringLiteral("--child"), QStringLiteral("export"), context.listing(SmallRows), name});
         const long large =
             childNumber({QStringLiteral("--child"), QStringLiteral("export"), context.bigList(), name});
         if (small <= 0 || large <= 0)

@@ -36,12 +36,15 @@ namespace {
 
 const QString Sql = QStringLiteral(
     "SELECT T.ID_TRANSFERENCIA, M.NOME, I.QUANTIDADE_DIGITADA, I.VALOR_TOTAL, T.DATA, T.DATA_ALTERACAO, "
-    "T.USUARIO_ALTERACAO FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ITEM_TRANSFERENCIA I, QORTA_MAT.MATERIAL M "
+    "T.USUARIO_ALTERACAO FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ITEM_TRANSFERENCIA I, QORTA_MAT.MATERIAL "
+    "M "
     "WHERE I.ID_TRANSFERENCIA = T.ID_TRANSFERENCIA AND M.CODIGO_MATERIAL = I.CODIGO_MATERIAL "
     "AND T.ID_TRANSFERENCIA > 9100 ORDER BY T.ID_TRANSFERENCIA");
-const QStringList Campos = {"ID_TRANSFERENCIA", "NOME", "QUANTIDADE_DIGITADA", "VALOR_TOTAL",
-                            "DATA", "DATA_ALTERACAO", "USUARIO_ALTERACAO"};
-const QStringList Titulos = {"Número", "Material", "Quantidade", "Valor Total", "Data", "Alteração", "Usuário"};
+const QStringList Campos = {"ID_TRANSFERENCIA", "NOME", "QUANTIDADE_DIGITADA",
+                            "VALOR_TOTAL",      "DATA", "DATA_ALTERACAO",
+                            "USUARIO_ALTERACAO"};
+const QStringList Titulos = {"Número", "Material",  "Quantidade", "Valor Total",
+                             "Data",   "Alteração", "Usuário"};
 const QList<int> Larguras = {60, 250, 100, 110, 80, 130, 90};
 const QString Titulo = QStringLiteral("Listagem de Itens Transferidos");
 
@@ -58,7 +61,8 @@ struct Linha
 const Linha Linhas[] = {
     {"Válvula de Pressão Ç ãõ — nº 5", 1500, 975, "20/06/2024 00:00:00", "20/06/2024 14:30:15", "ALMOX"},
     {"Tubo 1/2\" \"curvo\"; 'aço' inox", -1234.56789, -987654321.5, "31/12/2024 23:59:58", nullptr, nullptr},
-    {"=SOMA(A1:A9)", 9999999999.99999, 123456789.123456, "01/01/1999 00:00:00", "02/01/1999 08:00:00", "=1+1"},
+    {"=SOMA(A1:A9)", 9999999999.99999, 123456789.123456, "01/01/1999 00:00:00", "02/01/1999 08:00:00",
+     "=1+1"},
     {"+55 11 9999-0000", QVariant(), QVariant(), "29/02/2024 12:00:00", nullptr, "@admin"},
     {"-10% de desconto", -0.00001, 0, "15/08/2030 00:00:00", "15/08/2030 00:00:00", "-"},
     {"@usuario\nsegunda linha", 0.5, 0.000001, "05/03/2024 07:05:09", nullptr, "O'Brien \"Jr\""},
@@ -198,14 +202,16 @@ void tst_ListagemPlanilha::init()
              {{"n", QString::fromUtf8(l.nome)}, {"c", n}});
         exec(db(),
              "INSERT INTO QORTA_MAT.TRANSFERENCIA (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "
-             "CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, DATA_ALTERACAO, SITUACAO) VALUES (:id, 1, 10, "
+             "CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, DATA_ALTERACAO, SITUACAO) VALUES (:id, "
+             "1, 10, "
              "TO_DATE(:d, 'DD/MM/YYYY HH24:MI:SS'), :u, TO_DATE(:a, 'DD/MM/YYYY HH24:MI:SS'), 'P')",
              {{"id", 9100 + n},
               {"d", QString::fromLatin1(l.data)},
               {"u", l.usuario ? QVariant(QString::fromUtf8(l.usuario)) : QVariant()},
               {"a", l.alteracao ? QVariant(QString::fromLatin1(l.alteracao)) : QVariant()}});
         exec(db(),
-             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, CODIGO_MATERIAL, "
+             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+             "CODIGO_MATERIAL, "
              "QUANTIDADE_DIGITADA, QUANTIDADE, VALOR_TOTAL) VALUES (:k, :id, :m, :q, 1, :v)",
              {{"k", 991000 + n}, {"id", 9100 + n}, {"m", n}, {"q", l.quantidade}, {"v", l.valor}});
     }
@@ -250,15 +256,16 @@ std::unique_ptr<TF_Relatorio_Default> tst_ListagemPlanilha::listagem(Forma forma
     return r;
 }
 
-void tst_ListagemPlanilha::confereLinhas(const QJsonArray& linhas, int primeira, const QList<QVariantList>& banco,
-                                         int desde)
+void tst_ListagemPlanilha::confereLinhas(const QJsonArray& linhas, int primeira,
+                                         const QList<QVariantList>& banco, int desde)
 {
     for (int i = primeira; i < linhas.size(); ++i) {
         const QJsonArray celulas = linhas.at(i).toArray();
         const QVariantList& esperado = banco.at(desde + i - primeira);
         for (int c = 0; c < esperado.size(); ++c) {
             QString erro;
-            QVERIFY2(xlsxCellHolds(celulas.at(c), esperado.at(c), QStringLiteral("General"), erro), qPrintable(onde(i + 1, c + 1) + ": " + erro));
+            QVERIFY2(xlsxCellHolds(celulas.at(c), esperado.at(c), QStringLiteral("General"), erro),
+                     qPrintable(onde(i + 1, c + 1) + ": " + erro));
         }
     }
 }
@@ -355,7 +362,8 @@ void tst_ListagemPlanilha::comandoDaPrevia()
     r->Preview();
     QCOMPARE(ui::pendingModalActions(), 0);
     QCOMPARE(atalho, QStringLiteral("Ctrl+E"));
-    QCOMPARE(filtros, (QStringList{report::SheetExportDialog::XlsxFilter, report::SheetExportDialog::CsvFilter}));
+    QCOMPARE(filtros,
+             (QStringList{report::SheetExportDialog::XlsxFilter, report::SheetExportDialog::CsvFilter}));
     const QJsonArray planilhas = readSheet(m_dir.filePath("previa.xlsx")).value("sheets").toArray();
     QCOMPARE(planilhas.size(), 1);
     confereLinhas(planilhas.at(0).toObject().value("rows").toArray(), 2, rows(db(), Sql), 0);
@@ -431,7 +439,8 @@ void tst_ListagemPlanilha::falhaNaoDeixaArquivo_data()
     QTest::addColumn<QString>("motivo");
     for (const char* nome : {"falha.xlsx", "falha.csv"}) {
         QTest::addRow("the folder gone, %s", nome) << "pasta" << nome << "a pasta não existe";
-        QTest::addRow("no permission, %s", nome) << "permissao" << nome << "não há permissão para gravar na pasta";
+        QTest::addRow("no permission, %s", nome)
+            << "permissao" << nome << "não há permissão para gravar na pasta";
         QTest::addRow("disk full, %s", nome) << "disco" << nome << "não há espaço livre no disco";
     }
 }
@@ -444,7 +453,7 @@ void tst_ListagemPlanilha::falhaNaoDeixaArquivo()
 
     QTemporaryDir raiz;
     QVERIFY(QFile::setPermissions(raiz.path(), QFile::permissions(raiz.path()) | QFile::ReadOther |
-                                                  QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
+                                                   QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup));
     const QString pasta = raiz.filePath("destino");
     QVERIFY(QDir().mkdir(pasta));
     std::unique_ptr<DiscoCheio> disco;

@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 
-
 namespace testsupport {
 
 QJsonObject readSheet(const QString& path)
@@ -13,7 +12,8 @@ QJsonObject readSheet(const QString& path)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral(QORTA_SOURCE_DIR "/tests/support/sheet_reader.py"), path});
-    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0) {
+    if (!python.waitForFinished(120000) || python.exitStatus() != QProcess::NormalExit ||
+        python.exitCode() != 0) {
         qWarning("sheet_reader.py failed: %s", python.readAllStandardError().constData());
         return {};
     }
@@ -51,7 +51,8 @@ bool xlsxCellHolds(const QJsonValue& cell, const QVariant& value, const QString&
     const QJsonObject c = cell.toObject();
     if (value.isNull()) {
         if (!cell.isNull())
-            why = QStringLiteral("expected an empty cell, got ") + QJsonDocument(c).toJson(QJsonDocument::Compact);
+            why = QStringLiteral("expected an empty cell, got ") +
+                  QJsonDocument(c).toJson(QJsonDocument::Compact);
         return cell.isNull();
     }
     const QString type = c.value("t").toString();
@@ -59,7 +60,9 @@ bool xlsxCellHolds(const QJsonValue& cell, const QVariant& value, const QString&
         const bool ok = type == "n" && c.value("v").toDouble() == value.toDouble() &&
                         c.value("f").toString() == numberFormat;
         if (!ok)
-            why = QStringLiteral("expected the number %1 as %2").arg(value.toDouble(), 0, 'g', 17).arg(numberFormat);
+            why = QStringLiteral("expected the number %1 as %2")
+                      .arg(value.toDouble(), 0, 'g', 17)
+                      .arg(numberFormat);
         return ok;
     }
     if (value.typeId() == QMetaType::QDateTime) {
@@ -73,7 +76,8 @@ bool xlsxCellHolds(const QJsonValue& cell, const QVariant& value, const QString&
             why = QStringLiteral("expected the date %1 as %2").arg(when.toString(Qt::ISODate), format);
         return ok;
     }
-    const bool ok = type == "s" && c.value("k").toString() == "s" && c.value("v").toString() == value.toString();
+    const bool ok =
+        type == "s" && c.value("k").toString() == "s" && c.value("v").toString() == value.toString();
     if (!ok)
         why = QStringLiteral("expected the text \"%1\"").arg(value.toString());
     return ok;

@@ -13,8 +13,9 @@ namespace report {
 class Report;
 
 // The print preview of a report: maximised, the page zoomed to fit, with commands to print, to
-// save as PDF and, for a report with a sheet layout, to export its rows to a spreadsheet. A failure while drawing, printing or saving closes the window and is thrown again
-// by showPreview (or rethrowFailure), so that it reaches the caller's error handling instead of
+// save as PDF and, for a report with a sheet layout, to export its rows to a spreadsheet. A failure
+// while drawing, printing, saving or exporting closes the window and is thrown again by
+// showPreview (or rethrowFailure), so that it reaches the caller's error handling instead of
 // crossing the event loop.
 class PreviewWindow final : public QDialog
 {

@@ -102,9 +102,9 @@ ReportError fileError(const QString& path, int error)
             error = EACCES;
     }
     const QString why = reason(error);
-    const QString text = why.isEmpty() ? QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path)
-                                       : QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.")
-                                             .arg(path, why);
+    const QString text = why.isEmpty()
+                             ? QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path)
+                             : QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2.").arg(path, why);
     return ReportError(text.toStdString());
 }
 
@@ -115,8 +115,8 @@ public:
     explicit TemporaryTarget(const QString& target) : m_target(target)
     {
         const QFileInfo info(target);
-        m_file.setFileTemplate(info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() +
-                                                           QStringLiteral(".XXXXXX")));
+        m_file.setFileTemplate(
+            info.absoluteDir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".XXXXXX")));
         m_file.setAutoRemove(true);
         errno = 0;
         if (!m_file.open())
@@ -219,8 +219,8 @@ bool SheetExport::write(const QString& path, Format format)
                 if (fact.field.isEmpty())
                     writeValue(*writer, 1, fact.value, FieldKind::Other, factStyles[i], scratch);
                 else if (source)
-                    writeValue(*writer, 1, source->value(fact.field), source->kind(fact.field),
-                               factStyles[i], scratch);
+                    writeValue(*writer, 1, source->value(fact.field), source->kind(fact.field), factStyles[i],
+                               scratch);
                 writer->endRow();
             }
             for (qsizetype c = 0; c < columnTotal; ++c)

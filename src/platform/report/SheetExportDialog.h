@@ -17,8 +17,8 @@ class Report;
 class SheetExportDialog final
 {
 public:
-    static const QString Caption;     // of the save dialog
-    static const QString XlsxFilter;  // the save dialog's two kinds of file
+    static const QString Caption;    // of the save dialog
+    static const QString XlsxFilter; // the save dialog's two kinds of file
     static const QString CsvFilter;
 
     SheetExportDialog(Report& report, QWidget* parent);

@@ -168,7 +168,8 @@ void XlsxSheetWriter::startSheet(int number)
     if (!m_sheet)
         throw SheetWriteError{errno};
     for (int c = 0; c < m_columnPixels.size(); ++c)
-        check(worksheet_set_column_pixels(m_sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(m_columnPixels[c]), nullptr));
+        check(worksheet_set_column_pixels(m_sheet, lxw_col_t(c), lxw_col_t(c), uint32_t(m_columnPixels[c]),
+                                          nullptr));
     if (m_frozenRows > 0)
         worksheet_freeze_panes(m_sheet, lxw_row_t(m_frozenRows), 0);
     m_row = 0;
@@ -192,8 +193,8 @@ void XlsxSheetWriter::date(int column, const QDateTime& when)
 {
     const QDate day = when.date();
     const QTime time = when.time();
-    lxw_datetime value{day.year(), day.month(), day.day(), time.hour(), time.minute(),
-                       time.second() + time.msec() / 1000.0};
+    lxw_datetime value{day.year(),  day.month(),   day.day(),
+                       time.hour(), time.minute(), time.second() + time.msec() / 1000.0};
     errno = 0;
     check(worksheet_write_datetime(m_sheet, m_row, lxw_col_t(column), &value,
                                    time == QTime(0, 0) ? m_date : m_dateTime));
@@ -216,7 +217,8 @@ void XlsxSheetWriter::releaseWorkFiles() noexcept
 {
     // When it fails to assemble the file, libxlsxwriter (1.1) leaves the temporary files of its
     // sheets open: deleted already, they would keep their room on the disk until the host exits.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_workFolder)).canonicalFilePath()) + '/';
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(m_workFolder)).canonicalFilePath()) + '/';
     const QDir descriptors(QStringLiteral("/proc/self/fd"));
     for (const QString& entry : descriptors.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         char target[4096];
