@@ -164,6 +164,8 @@ private slots:
 
     void celulasIguaisAoBanco_data();
     void celulasIguaisAoBanco();
+    void cursorProprio_data();
+    void cursorProprio();
     void comandoDaPrevia();
     void planilhaCheiaContinuaNaSeguinte();
     void cancelarNaoDeixaArquivo_data();
@@ -335,6 +337,58 @@ void tst_ListagemPlanilha::celulasIguaisAoBanco()
         QVERIFY2(qAbs(largura * 7 - Larguras.at(c)) < 1.0, qPrintable(QString::number(largura)));
     }
     confereLinhas(linhas, 2, banco, 0);
+}
+
+void tst_ListagemPlanilha::cursorProprio_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("XLSX") << "longa.xlsx";
+    QTest::newRow("CSV") << "longa.csv";
+}
+
+void tst_ListagemPlanilha::cursorProprio()
+{
+    QFETCH(QString, nome);
+    // More rows than the grid reads at once: the export reads them through a cursor of its own,
+    // and the list keeps the rows it had read.
+    for (int id = 9200; id < 9500; ++id) {
+        exec(db(),
+             "INSERT INTO QORTA_MAT.TRANSFERENCIA (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "
+             "CODIGO_ALMOXARIFADO_DESTINO, DATA, SITUACAO) VALUES (:id, 1, 10, SYSDATE - :id / 24, 'P')",
+             {{"id", id}});
+        exec(db(),
+             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+             "CODIGO_MATERIAL, "
+             "QUANTIDADE_DIGITADA, QUANTIDADE, VALOR_TOTAL) VALUES (:id, :id, 7, :id / 7, 1, -:id)",
+             {{"id", id}});
+    }
+    m_dados->close();
+    m_dados->open();
+    QVERIFY(m_dados->canFetchMore());
+    const int lidas = m_dados->fetchedCount();
+    auto r = listagem();
+    const QString caminho = m_dir.filePath(nome);
+    QVERIFY(report::SheetExport(r->relatorio()).write(caminho));
+    QCOMPARE(m_dados->fetchedCount(), lidas);
+
+    const QList<QVariantList> banco = rows(db(), Sql);
+    QCOMPARE(banco.size(), 300 + int(std::size(Linhas)));
+    const QJsonObject lido = readSheet(caminho);
+    if (nome.endsWith(".xlsx")) {
+        const QJsonArray linhas = lido.value("sheets").toArray().at(0).toObject().value("rows").toArray();
+        QCOMPARE(linhas.size(), 2 + banco.size());
+        confereLinhas(linhas, 2, banco, 0);
+        return;
+    }
+    const QJsonArray linhas = lido.value("rows").toArray();
+    QCOMPARE(linhas.size(), 2 + banco.size());
+    for (int i = 0; i < banco.size(); ++i) {
+        for (int c = 0; c < Campos.size(); ++c) {
+            QString erro;
+            QVERIFY2(csvFieldHolds(linhas.at(2 + i).toArray().at(c).toString(), banco.at(i).at(c), erro),
+                     qPrintable(onde(i + 3, c + 1) + ": " + erro));
+        }
+    }
 }
 
 void tst_ListagemPlanilha::comandoDaPrevia()
