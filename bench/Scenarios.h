@@ -58,10 +58,16 @@ Outcome itemSave(Context& context);
 Outcome translateOverhead(Context& context);
 // The list's listing through the banded report engine, against QPainter on QPdfWriter.
 Outcome listingPdf(Context& context);
+// The list's listing exported to XLSX and CSV, against libxlsxwriter and a plain file write fed by
+// the raw statement; the peak memory of 10,000 against 1,000,000 rows.
+Outcome exportXlsx(Context& context);
+Outcome exportCsv(Context& context);
+Outcome exportMemory(Context& context);
 
 // Work done in a child process, so that its memory is measured alone. Each returns kilobytes.
 long fullScanPeakChild(const QString& folder, bool ours);
 long listMemoryChild(const QString& folder, int pages);
 long listingPeakChild(const QString& folder);
+long exportPeakChild(const QString& folder, const QString& format);
 
 } // namespace bench

@@ -41,6 +41,9 @@ const Scenario Scenarios[] = {
     {"translate-overhead", 1.10, bench::translateOverhead},
     {"listing-pdf", 1.50, bench::listingPdf},
     {"list-open-scale", 1.20, bench::listOpenScale},
+    {"export-xlsx", 1.50, bench::exportXlsx},
+    {"export-csv", 1.50, bench::exportCsv},
+    {"export-memory", 1.25, bench::exportMemory},
 };
 
 // The work of a child process: prints one number (kilobytes) on stdout.
@@ -54,6 +57,8 @@ int runChild(const QStringList& arguments)
         value = bench::listMemoryChild(arguments.at(1), arguments.at(2).toInt());
     else if (what == QLatin1String("listing") && arguments.size() == 2)
         value = bench::listingPeakChild(arguments.at(1));
+    else if (what == QLatin1String("export") && arguments.size() == 3)
+        value = bench::exportPeakChild(arguments.at(1), arguments.at(2));
     std::printf("%ld\n", value);
     return value > 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3
+  libxlsxwriter-dev python3-openpyxl
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev
   python3-antlr4

@@ -48,6 +48,7 @@ bool ListagemColunas::adiciona(const QString& titulo, int largura, const QString
         m_detalhe.remove(&dado);
         return false;
     }
+    m_report.sheet().columns.push_back({titulo, campo, report::Mask(), qreal(largura)});
     return true;
 }
 

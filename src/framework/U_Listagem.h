@@ -22,7 +22,8 @@ public:
     // Adds one printed column: a bold title label on the column header band, 10 units after the
     // rightmost one (1 on an empty band), and a data text of the same place on the detail band.
     // The first column that does not fit turns the page to landscape once and moves the footer's
-    // texts 328 units to the right; a column that still does not fit is left out.
+    // texts 328 units to the right; a column that still does not fit is left out. A column kept
+    // is also a column of the report's spreadsheet export.
     bool adiciona(const QString& titulo, int largura, const QString& campo, Qt::Alignment alinhamentoTitulo,
                   Qt::Alignment alinhamento);
 

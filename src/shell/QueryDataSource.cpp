@@ -82,6 +82,26 @@ QVariant QueryDataSource::value(const QString& field) const
     return f->value();
 }
 
+int QueryDataSource::fieldIndex(const QString& field) const
+{
+    const db::Field* f = m_query.findField(field);
+    return f ? f->index() : -1;
+}
+
+QVariant QueryDataSource::valueAt(int index) const
+{
+    switch (m_reading) {
+    case Reading::OwnCursor:
+        return m_onRow ? m_cursor->value(index) : QVariant();
+    case Reading::DatasetRows:
+        return m_onRow ? m_query.valueAt(m_row, index) : QVariant();
+    case Reading::None:
+        break;
+    }
+    const db::Field* f = index >= 0 && index < m_query.fieldCount() ? m_query.field(index) : nullptr;
+    return f ? f->value() : QVariant();
+}
+
 report::FieldKind QueryDataSource::kind(const QString& field) const
 {
     const db::Field* f = m_query.findField(field);

@@ -35,6 +35,8 @@ public:
     void finish() override;
     QVariant value(const QString& field) const override;
     report::FieldKind kind(const QString& field) const override;
+    int fieldIndex(const QString& field) const override;
+    QVariant valueAt(int index) const override;
 
 private:
     enum class Reading

@@ -7,7 +7,9 @@
 #include "platform/report/Mask.h"
 #include "platform/report/Memo.h"
 #include "platform/report/DataText.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/report/SheetExportDialog.h"
 #include "platform/report/Shape.h"
 #include "platform/report/SystemData.h"
 #include "platform/ui/Guard.h"
@@ -16,7 +18,9 @@
 #include "shell/QueryDataSource.h"
 #include "shell/ToolBarStrip.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -60,6 +64,12 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                                          QStringLiteral("Imprimir o relatório"), 65);
     ui::connect(B_Imprime, &QToolButton::clicked, this,
                 &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    Exporta1 = PopupMenu3->addAction(report::PreviewWindow::ExportCommand);
+    Exporta1->setObjectName(QStringLiteral("Exporta1"));
+    Exporta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Exporta1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Exporta1);
+    ui::connect(Exporta1, &QAction::triggered, this, &TF_ProcessarContabilizacaoInconsistencia::Exporta1Click);
 
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
@@ -214,6 +224,16 @@ report::Report& TF_ProcessarContabilizacaoInconsistencia::relatorio()
     report::SystemData& pagina = rodape.add<report::SystemData>(report::SystemData::Kind::PageNumber);
     pagina.setGeometry(194.998, 0.8, 8, 4.2);
     pagina.setFont(arial(9));
+
+    // Exported, the company and the period come first, then the columns of the report (the whole
+    // description, as it prints).
+    r.sheet().facts = {{QStringLiteral("Empresa:"), nullptr, {}, {}, sEmpresaContabil},
+                       {QStringLiteral("Período:"), nullptr, {}, {}, sPeriodoContabil}};
+    for (const auto& c : campos)
+        r.sheet().columns.push_back({QString(), QString::fromLatin1(c.campo), {}, c.largura});
+    r.sheet().columns.push_back({QString(), QStringLiteral("DESCRICAO_ERRO"), {}, 85.461});
+    for (size_t i = 0; i < r.sheet().columns.size(); ++i)
+        r.sheet().columns[i].title = QString::fromUtf8(titulos[i].texto);
     return r;
 }
 
@@ -221,6 +241,11 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint()
 {
     pplbEmpresa->setText(sEmpresaContabil);
     pplbPeriodo->setText(sPeriodoContabil);
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::Exporta1Click()
+{
+    report::SheetExportDialog(relatorio(), this).run();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAction;
 class QLabel;
 class QTableView;
 class QToolButton;
@@ -30,11 +31,14 @@ public:
 
     void FormCreate() override;
     void B_ImprimeClick();
+    // "Exportar planilha..." of the pop-up menu (Ctrl+E): the report's rows to XLSX or CSV.
+    void Exporta1Click();
     void RelatorioBeforePrint();
     // The report as it prints (built on first use).
     report::Report& relatorio();
 
     QToolButton* B_Imprime = nullptr;
+    QAction* Exporta1 = nullptr;
     db::Query* Q_Inconsistencia = nullptr;
     db::DatasetModel* DS_Inconsistencia = nullptr;
     QTableView* cxGrid1 = nullptr;

@@ -101,6 +101,33 @@ TF_Imprime_Transferencia_Almoxarifado::TF_Imprime_Transferencia_Almoxarifado(db:
     QRExpr_Total->setGeometry(mm(163.5), mm(linha), mm(189.2 - 163.5), mm(AlturaTexto));
     QRExpr_Total->setAlignment(Qt::AlignRight);
     QRExpr_Total->setMask(QStringLiteral(",0.000000"));
+
+    // Exported, the header facts come first and the items follow under the same column titles.
+    report::SheetLayout& planilha = r.sheet();
+    planilha.facts = {
+        {QStringLiteral("Data :"), &m_transferencia, QStringLiteral("DATA"), {}, {}},
+        {QStringLiteral("Almoxarifado :"), &m_transferencia, QStringLiteral("NOME_ALMOXARIFADO"), {}, {}},
+        {QStringLiteral("Destino :"), &m_transferencia, QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), {}, {}},
+    };
+    const struct
+    {
+        const char* titulo;
+        const char* campo;
+        qreal largura;
+        const char* mascara;
+    } colunas[] = {
+        {"Código", "CODIGO_MATERIAL", 15.1, ""},
+        {"Material", "NOME_MATERIAL", 72.2, ""},
+        {"Quantidade", "QUANTIDADE_DIGITADA", 21.7, ",0.000"},
+        {"Un.", "CODIGO_UNIDADE_DIGITADA", 4.5, ""},
+        {"Quantidade Principal", "QUANTIDADE", 25.7, ",0.000"},
+        {"Un.", "CODIGO_UNIDADE_MEDIDA", 4.5, ""},
+        {"Vr. Unitário", "VALOR_UNITARIO", 15.3, ",0.000000"},
+        {"Vr. Total", "VALOR_TOTAL", 19.8, ",0.000000"},
+    };
+    for (const auto& c : colunas)
+        planilha.columns.push_back({QString::fromUtf8(c.titulo), QString::fromLatin1(c.campo),
+                                    report::Mask(QString::fromLatin1(c.mascara)), mm(c.largura)});
 }
 
 TF_Imprime_Transferencia_Almoxarifado::~TF_Imprime_Transferencia_Almoxarifado() = default;

@@ -1,5 +1,5 @@
 // The printed list of accounting inconsistencies: its header, columns, memo and footer, read back
-// from the PDF it renders, and the print command of the dialog.
+// from the PDF it renders, the print command of the dialog and its export to a spreadsheet.
 #include "hostdb/Session.h"
 #include "platform/db/Query.h"
 #include "platform/report/PdfProbe.h"
@@ -7,7 +7,11 @@
 #include "platform/ui/ShowModal.h"
 #include "shell/U_ProcessarContabilizacaoInconsistencia.h"
 #include "support/LibrarySession.h"
+#include "support/SheetReader.h"
 
+#include <QAction>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -47,6 +51,8 @@ private slots:
     void posicoesEmMilimetros();
     void muitasLinhasNumeramAsPaginas();
     void imprimeOfereceAImpressora();
+    void exportaPeloMenu_data();
+    void exportaPeloMenu();
 
 private:
     void insere(int empresa, const QString& data, int chave, const QString& especie, const QString& documento,
@@ -214,6 +220,65 @@ void tst_RelatorioInconsistencia::imprimeOfereceAImpressora()
     dialogo.B_Imprime->click();
     QCOMPARE(ui::pendingModalActions(), 0);
     QVERIFY(impressora);
+}
+
+void tst_RelatorioInconsistencia::exportaPeloMenu_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("XLSX") << "inconsistencias.xlsx";
+    QTest::newRow("CSV") << "inconsistencias.csv";
+}
+
+void tst_RelatorioInconsistencia::exportaPeloMenu()
+{
+    QFETCH(QString, nome);
+    insere(1, "04/03/2024", 10, "NF", "=HIPERLINK(\"x\")", descricaoLonga());
+    insere(2, "05/03/2024", -11, "REQ; \"interna\"", "000456", "Centro de custo inativo");
+    TF_ProcessarContabilizacaoInconsistencia dialogo;
+    const QString arquivo = m_dir.filePath(nome);
+    ui::onNextModal([&arquivo](QDialog* d) {
+        auto* escolha = qobject_cast<QFileDialog*>(d);
+        QVERIFY(escolha);
+        escolha->selectFile(arquivo);
+        d->accept();
+    });
+    QCOMPARE(dialogo.Exporta1->text(), QStringLiteral("Exportar &planilha..."));
+    QCOMPARE(dialogo.Exporta1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(dialogo.PopupMenu3->actions().contains(dialogo.Exporta1));
+    dialogo.Exporta1->trigger();
+    QCOMPARE(ui::pendingModalActions(), 0);
+
+    // The whole description, as the report prints it.
+    const QList<QVariantList> banco =
+        rows(m_session->db(), "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO "
+                              "FROM QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO ORDER BY DATA, ESPECIE");
+    QCOMPARE(banco.size(), 2);
+    const QStringList titulos = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
+    const QJsonObject lido = readSheet(arquivo);
+    const bool csv = nome.endsWith(".csv");
+    const QJsonArray linhas =
+        csv ? lido.value("rows").toArray() : lido.value("sheets").toArray().at(0).toObject().value("rows").toArray();
+    auto texto = [&linhas](int linha, int coluna) {
+        const QJsonValue c = linhas.at(linha).toArray().at(coluna);
+        return c.isObject() ? c.toObject().value("v").toString() : c.toString();
+    };
+    QCOMPARE(linhas.size(), 4 + banco.size());
+    QCOMPARE(texto(0, 0), QStringLiteral("Relação Inconsistências Contabilização"));
+    QCOMPARE(texto(1, 0), QStringLiteral("Empresa:"));
+    QCOMPARE(texto(1, 1), dialogo.sEmpresaContabil);
+    QCOMPARE(texto(2, 0), QStringLiteral("Período:"));
+    QCOMPARE(texto(2, 1), QStringLiteral("05/03/2024 a 05/03/2024"));
+    for (int c = 0; c < titulos.size(); ++c)
+        QCOMPARE(texto(3, c), titulos.at(c));
+    QString porque;
+    for (int i = 0; i < banco.size(); ++i) {
+        for (int c = 0; c < titulos.size(); ++c) {
+            const QJsonValue celula = linhas.at(4 + i).toArray().at(c);
+            const bool confere = csv ? csvFieldHolds(celula.toString(), banco.at(i).at(c), porque)
+                                     : xlsxCellHolds(celula, banco.at(i).at(c), "General", porque);
+            QVERIFY2(confere, qPrintable(QString("row %1, %2: %3").arg(i + 1).arg(titulos.at(c), porque)));
+        }
+    }
 }
 
 QTEST_MAIN(tst_RelatorioInconsistencia)

@@ -3,17 +3,23 @@
 #include "platform/report/PdfProbe.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
+#include "platform/report/SheetExportDialog.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
 #include "support/LibrarySession.h"
+#include "support/SheetReader.h"
 #include "transfer/TransferenciaSql.h"
 #include "transfer/U_Imprime_Transferencia_Almoxarifado.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileDialog>
+#include <QJsonArray>
 #include <QCheckBox>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -35,6 +41,8 @@ private slots:
     void linhasAlternamBrancoECinza();
     void semItensNaoHaPrevia();
     void imprimeAPreviaDaTransferencia();
+    void exportaOsItensPelaPrevia_data();
+    void exportaOsItensPelaPrevia();
 
 private:
     QSqlDatabase db() const { return m_session->db(); }
@@ -238,6 +246,95 @@ void tst_ImprimeTransferencia::imprimeAPreviaDaTransferencia()
     QCOMPARE(paginas.size(), 1);
     QVERIFY(paginas.first().contains("Transferência : 9100"));
     QVERIFY(QRegularExpression("Total de Itens :\\s+3\\s").match(paginas.first()).hasMatch());
+}
+
+void tst_ImprimeTransferencia::exportaOsItensPelaPrevia_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::newRow("XLSX") << "itens.xlsx";
+    QTest::newRow("CSV") << "itens.csv";
+}
+
+void tst_ImprimeTransferencia::exportaOsItensPelaPrevia()
+{
+    QFETCH(QString, nome);
+    const QString arquivo = m_dir.filePath(nome);
+    abre(9100, [&](TF_Transferencia_Material_Almoxarifado_Detalhe& e) {
+        ui::onNextModal([&](QDialog* dialog) {
+            auto* previa = qobject_cast<report::PreviewWindow*>(dialog);
+            QVERIFY(previa && previa->exportAction());
+            ui::onNextModal([&arquivo](QDialog* salvar) {
+                auto* escolha = qobject_cast<QFileDialog*>(salvar);
+                QVERIFY(escolha);
+                escolha->selectFile(arquivo);
+                static_cast<QDialog*>(escolha)->accept();
+            });
+            previa->exportAction()->trigger();
+            dialog->done(QDialog::Rejected);
+        });
+        e.B_Print->click();
+    });
+    QCOMPARE(ui::pendingModalActions(), 0);
+
+    // The items in the report's order, the header facts from the transfer, all from the database.
+    QSqlQuery q(db());
+    QVERIFY(q.prepare(TransferenciaSql::Q_Item_Transferencia().join('\n')));
+    q.bindValue(":ID_TRANSFERENCIA", 9100);
+    QVERIFY(q.exec());
+    const QStringList campos = {"CODIGO_MATERIAL", "NOME_MATERIAL", "QUANTIDADE_DIGITADA", "CODIGO_UNIDADE_DIGITADA",
+                                "QUANTIDADE", "CODIGO_UNIDADE_MEDIDA", "VALOR_UNITARIO", "VALOR_TOTAL"};
+    const QStringList formatos = {"General", "General", "#,##0.000", "General",
+                                  "#,##0.000", "General", "#,##0.000000", "#,##0.000000"};
+    QList<QVariantList> itens;
+    while (q.next()) {
+        QVariantList linha;
+        for (const QString& campo : campos)
+            linha << q.value(campo);
+        itens << linha;
+    }
+    QCOMPARE(itens.size(), 3);
+    const QVariant data = scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 9100");
+    const QVariantList fatos = {
+        data, scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 1"),
+        scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 10")};
+    const QStringList rotulos = {"Data :", "Almoxarifado :", "Destino :"};
+    const QStringList titulos = {"Código", "Material",   "Quantidade",   "Un.",
+                                 "Quantidade Principal", "Un.", "Vr. Unitário", "Vr. Total"};
+
+    const QJsonObject lido = readSheet(arquivo);
+    QJsonArray linhas;
+    auto texto = [&linhas](int linha, int coluna) {
+        const QJsonValue c = linhas.at(linha).toArray().at(coluna);
+        return c.isObject() ? c.toObject().value("v").toString() : c.toString();
+    };
+    QString porque;
+    if (nome.endsWith(".csv")) {
+        linhas = lido.value("rows").toArray();
+        for (int f = 0; f < fatos.size(); ++f)
+            QVERIFY2(csvFieldHolds(texto(1 + f, 1), fatos.at(f), porque), qPrintable(porque));
+        for (int i = 0; i < itens.size(); ++i) {
+            for (int c = 0; c < campos.size(); ++c)
+                QVERIFY2(csvFieldHolds(texto(5 + i, c), itens.at(i).at(c), porque), qPrintable(porque));
+        }
+    } else {
+        const QJsonArray planilhas = lido.value("sheets").toArray();
+        QCOMPARE(planilhas.size(), 1);
+        QCOMPARE(planilhas.at(0).toObject().value("freeze").toString(), QString("A6"));
+        linhas = planilhas.at(0).toObject().value("rows").toArray();
+        for (int f = 0; f < fatos.size(); ++f)
+            QVERIFY2(xlsxCellHolds(linhas.at(1 + f).toArray().at(1), fatos.at(f), "General", porque), qPrintable(porque));
+        for (int i = 0; i < itens.size(); ++i) {
+            for (int c = 0; c < campos.size(); ++c)
+                QVERIFY2(xlsxCellHolds(linhas.at(5 + i).toArray().at(c), itens.at(i).at(c), formatos.at(c), porque),
+                         qPrintable(QString("item %1, %2: %3").arg(i + 1).arg(campos.at(c), porque)));
+        }
+    }
+    QCOMPARE(linhas.size(), 5 + itens.size());
+    QCOMPARE(texto(0, 0), QString("Transferência : 9100"));
+    for (int f = 0; f < rotulos.size(); ++f)
+        QCOMPARE(texto(1 + f, 0), rotulos.at(f));
+    for (int c = 0; c < titulos.size(); ++c)
+        QCOMPARE(texto(4, c), titulos.at(c));
 }
 
 QTEST_MAIN(tst_ImprimeTransferencia)

@@ -36,6 +36,18 @@ public:
     // unknown field.
     virtual QVariant value(const QString& field) const = 0;
     virtual FieldKind kind(const QString& field) const = 0;
+    // For a reader of many rows: a number for a field, which valueAt() reads without looking the
+    // name up again; -1 when the source offers none (value() then serves).
+    virtual int fieldIndex(const QString& field) const
+    {
+        Q_UNUSED(field);
+        return -1;
+    }
+    virtual QVariant valueAt(int index) const
+    {
+        Q_UNUSED(index);
+        return {};
+    }
 };
 
 } // namespace report

@@ -1,6 +1,7 @@
 #include "platform/report/PreviewWindow.h"
 
 #include "platform/report/Report.h"
+#include "platform/report/SheetExportDialog.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 namespace report {
+
+const QString PreviewWindow::ExportCommand = QStringLiteral("Exportar &planilha...");
 
 PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* parent)
     : QDialog(parent), report_(report), printer_(QPrinter::HighResolution),
@@ -36,8 +39,11 @@ PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* pa
     };
     addAction(QStringLiteral("&Imprimir"), QKeySequence::Print, &PreviewWindow::printWithDialog);
     addAction(QStringLiteral("&Salvar como PDF"), QKeySequence::Save, &PreviewWindow::saveWithDialog);
+    if (!report_.sheet().isEmpty())
+        exportAction_ =
+            addAction(ExportCommand, QKeySequence(Qt::CTRL | Qt::Key_E), &PreviewWindow::exportWithDialog);
     toolBar->addSeparator();
-    addAction(QStringLiteral("Ajustar à &página"), QKeySequence(),
+    addAction(QStringLiteral("Ajustar à pá&gina"), QKeySequence(),
               [this] { preview_->setZoomMode(QPrintPreviewWidget::FitInView); });
     addAction(QStringLiteral("Ajustar à &largura"), QKeySequence(),
               [this] { preview_->setZoomMode(QPrintPreviewWidget::FitToWidth); });
@@ -126,6 +132,15 @@ void PreviewWindow::saveWithDialog()
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");
         saveAsPdf(path);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+}
+
+void PreviewWindow::exportWithDialog()
+{
+    try {
+        SheetExportDialog(report_, this).run();
     } catch (...) {
         fail(std::current_exception());
     }

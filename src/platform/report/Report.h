@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/Band.h"
+#include "platform/report/SheetLayout.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -78,6 +79,10 @@ public:
 
     void setBeforePrint(BeforePrint handler) { beforePrint_ = std::move(handler); }
 
+    // The report's rows as a spreadsheet: filled by the reports that offer the export.
+    SheetLayout& sheet() { return sheet_; }
+    const SheetLayout& sheet() const { return sheet_; }
+
     qreal unitsPerInch() const { return unit_ == Unit::Millimetre ? 25.4 : 96.0; }
     qreal fromMillimetres(qreal millimetres) const { return millimetres * unitsPerInch() / 25.4; }
     qreal toMillimetres(qreal units) const { return units * 25.4 / unitsPerInch(); }
@@ -117,6 +122,7 @@ private:
     DataSource* dataSource_ = nullptr;
     QDateTime issueDateTime_;
     BeforePrint beforePrint_;
+    SheetLayout sheet_;
     std::unique_ptr<Band> pageHeader_;
     std::unique_ptr<Band> columnHeader_;
     std::unique_ptr<Band> detail_;

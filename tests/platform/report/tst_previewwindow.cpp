@@ -97,6 +97,7 @@ void TestPreviewWindow::savesAsPdf()
     PreviewWindow window(fixture.report, QStringLiteral("Listagem"));
     window.updatePages();
     QCOMPARE(window.pageCount(), 4); // six 30 mm rows fit between the margins of a landscape page
+    QVERIFY(!window.exportAction()); // a report without a sheet layout offers no export
     QCOMPARE(window.previewWidget()->orientation(), QPageLayout::Landscape);
 
     QTemporaryDir dir;
