@@ -6,6 +6,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
+  qt6-translations-l10n qt6-qpa-plugins
+  python3 openbox xdotool x11-utils
   clang libclang-rt-14-dev
 )
 missing=()

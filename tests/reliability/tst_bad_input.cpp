@@ -432,7 +432,8 @@ Campo com(Campo campo, std::function<Esperado(const Entrada&)> espera)
     return campo;
 }
 
-// The refusal of a value its field cannot take, the value cut as the message cuts it.
+// The refusal of a value its field cannot take, the value cut as the message cuts it, the field
+// named by the caption the user reads beside it.
 QString naoValido(const QString& texto, const QString& campo)
 {
     const QString mostrado = texto.size() > 40 ? texto.left(40) + QStringLiteral("…") : texto;
@@ -522,7 +523,7 @@ const QList<Campo>& campos()
                       {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}),
             [](const Entrada& e) {
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_ALMOXARIFADO"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Almoxarifado"))}, ""};
                 return Esperado{{AlmoxarifadoNaoCadastrado}, ""};
             }),
         com(cabecalho(QStringLiteral("destination warehouse code"), 1,
@@ -530,7 +531,7 @@ const QList<Campo>& campos()
             [](const Entrada& e) {
                 // An unknown destination passes its check and is refused by the database on saving.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Destino"))}, ""};
                 return Esperado{{DestinoNaoCadastrado}, ""};
             }),
         com(cabecalho(QStringLiteral("transfer date"), 2,
@@ -546,7 +547,7 @@ const QList<Campo>& campos()
                  {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}),
             [](const Entrada& e) {
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_MATERIAL"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Material"))}, ""};
                 // The number as the message writes it: an empty code is material 0.
                 static const QHash<QString, QString> escrito{
                     {QStringLiteral("comma"), QStringLiteral("1.5")},
@@ -585,7 +586,7 @@ const QList<Campo>& campos()
                 // them as they were (the item itself is saved again by "&Grava").
                 const QString antes = QStringLiteral("1|3;2|3");
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE"))}, antes};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Quantidade"))}, antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
                 // The refused row stays in edit: "&Grava" posts it again and is refused again.
