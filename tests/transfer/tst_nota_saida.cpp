@@ -306,7 +306,8 @@ void tst_NotaSaida::botaoDaNotaPeloTeclado()
     QFETCH(QString, pergunta);
     const QVariant antes = notaDa(id);
     const int itens =
-        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}})
+        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+               {{"id", id}})
             .toInt();
     int toques = 0;
     bool focado = false;

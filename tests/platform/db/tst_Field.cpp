@@ -180,9 +180,9 @@ void tst_Field::readOnlyFieldRefusesAssignment()
 
 void tst_Field::refusalNamesTheFieldByItsLabel_data()
 {
-    QTest::addColumn<QString>("script");   // dataset steps before the refusal
-    QTest::addColumn<bool>("labelFirst");  // labelled before the query opens (else once open)
-    QTest::addColumn<QString>("refusal");  // assign, read, locate, read-only
+    QTest::addColumn<QString>("script");  // dataset steps before the refusal
+    QTest::addColumn<bool>("labelFirst"); // labelled before the query opens (else once open)
+    QTest::addColumn<QString>("refusal"); // assign, read, locate, read-only
     QTest::addColumn<QString>("message");
     const QString naoValido = QStringLiteral("'doze' não é um valor válido para o campo 'Quantidade'");
     QTest::newRow("text assigned") << "open edit" << true << "assign" << naoValido;

@@ -261,11 +261,12 @@ void tst_DBEdit::altKeysTypeNothing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("Alt+O, a mnemonic no command took") << int(Qt::Key_O) << "o" << int(Qt::AltModifier) << "P";
+    QTest::newRow("Alt+O, a mnemonic no command took")
+        << int(Qt::Key_O) << "o" << int(Qt::AltModifier) << "P";
     QTest::newRow("Alt+Shift+O") << int(Qt::Key_O) << "O" << int(Qt::AltModifier | Qt::ShiftModifier) << "P";
     QTest::newRow("o") << int(Qt::Key_O) << "o" << int(Qt::NoModifier) << "Po";
-    QTest::newRow("AltGr as Ctrl+Alt") << int(Qt::Key_At) << "@" << int(Qt::ControlModifier | Qt::AltModifier)
-                                       << "P@";
+    QTest::newRow("AltGr as Ctrl+Alt")
+        << int(Qt::Key_At) << "@" << int(Qt::ControlModifier | Qt::AltModifier) << "P@";
 }
 
 void tst_DBEdit::altKeysTypeNothing()
