@@ -7,6 +7,8 @@ packages=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev python3-openpyxl
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
+  qt6-translations-l10n qt6-qpa-plugins
+  python3 openbox xdotool x11-utils
   clang libclang-rt-14-dev
   python3-antlr4
 )

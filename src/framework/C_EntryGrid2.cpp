@@ -168,6 +168,16 @@ bool TF_EntryGrid2::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
+void TF_EntryGrid2::keyPressEvent(QKeyEvent* event)
+{
+    // A dialog would reject itself on Esc; the key goes nowhere instead.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TF_EntryGrid2::B_AlteraClick() {}
 
 void TF_EntryGrid2::B_ExcluiClick() {}

@@ -94,6 +94,8 @@ public:
     static QString quoted(const QString& field);
 
 protected:
+    // The list has no Esc key: it closes only through "&Sair", Alt+F4 or the window's button.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

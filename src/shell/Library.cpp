@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/i18n/LanguageDispatcher.h"
+#include "platform/i18n/QtBaseTranslation.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ShowModal.h"
@@ -30,6 +31,8 @@ public:
 
     QList<QPointer<QWidget>> owned;
     QPointer<QWidget> hidden;
+    // The toolkit's standard buttons and dialogs in the library's language, until unloading.
+    i18n::QtBaseTranslation* toolkitTranslation = nullptr;
 };
 
 struct State
@@ -64,6 +67,10 @@ void Library::load(const Parts& parts)
     // left then goes when the host's application object is destroyed, while widgets still can.
     qAddPostRoutine(&Library::unload);
     s.parts = parts;
+    // Looked at before the library installs any translator of its own, so that a translation
+    // of the toolkit found now is the host's.
+    s.application->toolkitTranslation = new i18n::QtBaseTranslation(s.application);
+    s.application->toolkitTranslation->setLanguage(1);
     // The toolkit needs no deferred registrations; the forms are created in their order.
     if (parts.createLookups)
         parts.createLookups(s.application);
@@ -144,6 +151,7 @@ void Library::DBSync(const QString& connectionName)
     bool ok = false;
     const int language = database->paramValue(QStringLiteral("LANGUAGE")).trimmed().toInt(&ok);
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(ok ? language : 1);
+    app->toolkitTranslation->setLanguage(DataModule_Library->siLangDispatcher_Main->activeLanguage());
 }
 
 void Library::executa_transferencia(bool modal)

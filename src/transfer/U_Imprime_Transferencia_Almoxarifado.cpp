@@ -65,7 +65,9 @@ TF_Imprime_Transferencia_Almoxarifado::TF_Imprime_Transferencia_Almoxarifado(db:
     regua.setGeometry(0, mm(10.0), r.bandWidth(), 0);
 
     DetailBand1 = &r.detail();
-    DetailBand1->setHeight(mm(2.9));
+    // As tall as its 8-point line: a lower band lets the next line's shading cover the
+    // descenders (the "g" of "50kg").
+    DetailBand1->setHeight(mm(AlturaTexto));
     DetailBand1->setColor(CinzaClaro);
     DetailBand1->setBeforePrint(
         [this](report::Band& band, bool& print) { DetailBand1BeforePrint(band, print); });

@@ -236,7 +236,9 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     negrito.setBold(true);
     GroupBox1->setFont(negrito);
     SpeedButton1 = botao(GroupBox1, QStringLiteral("SpeedButton1"), GerarNota, QString());
-    SpeedButton1->setAutoRaise(true);
+    // Its mnemonic is also that of "&Grava" ("&Exclui" for "&Excluir Nota"): a repeated Alt+G or
+    // Alt+E moves the focus to it, and Space presses it. The mouse leaves the focus where it is.
+    SpeedButton1->setFocusPolicy(Qt::TabFocus);
     SpeedButton1->setGeometry(6, 22, 84, 25);
     rotulo(GroupBox1, QStringLiteral("Label5"), QStringLiteral("Situação"), 94, 16);
     // "Faturamento" and the billing date end clear of the box's right edge.
@@ -430,8 +432,13 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::atribui(const QString& nome
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaCabecalho()
 {
-    if (MainTable && DS_Transferencia->dataSet() != MainTable)
-        DS_Transferencia->setDataSet(MainTable);
+    if (!MainTable || DS_Transferencia->dataSet() == MainTable)
+        return;
+    // A value a field cannot take is reported with the caption the user reads beside it.
+    MainTable->setDisplayLabel(QStringLiteral("CODIGO_ALMOXARIFADO"), Label2->text());
+    MainTable->setDisplayLabel(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"), Label3->text());
+    MainTable->setDisplayLabel(QStringLiteral("DATA"), Label4->text());
+    DS_Transferencia->setDataSet(MainTable);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::habilita(QWidget* controle, bool habilitado)

@@ -298,6 +298,9 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
                        true,
                        false},
     });
+    // The size rows' values are reported with their column titles.
+    for (const ui::GridColumn& coluna : DBGrid_Tamanho->columns())
+        Q_Tamanho->setDisplayLabel(coluna.fieldName, coluna.title);
     DBGrid_Tamanho->setDataSource(DS_Tamanho);
     DBGrid_Tamanho->setDrawColumnCell(
         [this](int row, int column, bool selectedAndFocused, QStyleOptionViewItem& option) {
@@ -354,6 +357,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::LigaItem(db::DataSource* itemSource)
 {
     m_itemSource = itemSource;
+    // A value a field cannot take is reported with the caption the user reads beside it.
+    if (db::Query* itens = itemSource ? itemSource->dataSet() : nullptr) {
+        itens->setDisplayLabel(QStringLiteral("CODIGO_MATERIAL"), Label_Material->text());
+        itens->setDisplayLabel(QStringLiteral("QUANTIDADE_DIGITADA"), Label_Quantidade->text());
+        itens->setDisplayLabel(QStringLiteral("CODIGO_UNIDADE_DIGITADA"), Label_Unidade->text());
+    }
     for (ui::DBEdit* edit : {DBEdit_Material, DBEdit_Quantidade, DBEdit_Unidade})
         edit->setDataSource(itemSource);
     for (ui::DBText* text : {DBText_NomeMaterial, DBText_Quantidade, DBText_UnidadeMedida})

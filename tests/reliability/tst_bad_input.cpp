@@ -433,7 +433,8 @@ Campo com(Campo campo, std::function<Esperado(const Entrada&)> espera)
     return campo;
 }
 
-// The refusal of a value its field cannot take, the value cut as the message cuts it.
+// The refusal of a value its field cannot take, the value cut as the message cuts it, the field
+// named by the caption the user reads beside it.
 QString naoValido(const QString& texto, const QString& campo)
 {
     const QString mostrado = texto.size() > 40 ? texto.left(40) + QStringLiteral("…") : texto;
@@ -523,7 +524,7 @@ const QList<Campo>& campos()
                       {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}),
             [](const Entrada& e) {
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_ALMOXARIFADO"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Almoxarifado"))}, ""};
                 return Esperado{{AlmoxarifadoNaoCadastrado}, ""};
             }),
         com(cabecalho(QStringLiteral("destination warehouse code"), 1,
@@ -531,7 +532,7 @@ const QList<Campo>& campos()
             [](const Entrada& e) {
                 // An unknown destination passes its check and is refused by the database on saving.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Destino"))}, ""};
                 return Esperado{{DestinoNaoCadastrado}, ""};
             }),
         com(cabecalho(QStringLiteral("transfer date"), 2,
@@ -547,7 +548,7 @@ const QList<Campo>& campos()
                  {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}),
             [](const Entrada& e) {
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("CODIGO_MATERIAL"))}, ""};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Material"))}, ""};
                 // The number as the message writes it: an empty code is material 0.
                 static const QHash<QString, QString> escrito{
                     {QStringLiteral("comma"), QStringLiteral("1.5")},
@@ -587,7 +588,7 @@ const QList<Campo>& campos()
                     "Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!");
                 // Text that is no number never reaches the row, which is posted as it was.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE_ETIQUETA")), naoMaterial, naoMaterial},
+                    return Esperado{{naoValido(e.texto, QStringLiteral("Qtd. Etiqueta")), naoMaterial, naoMaterial},
                                     antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};

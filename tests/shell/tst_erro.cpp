@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace testsupport;
@@ -31,6 +32,7 @@ private slots:
     void multiLineMessage();
     void emptyTranslationShowsEmptyDialog();
     void enterCloses();
+    void shownWithATitleBar();
     void copyText();
     void accountingRoadWithoutInconsistencies();
     void accountingRoadWithInconsistencies();
@@ -136,6 +138,25 @@ void tst_Erro::enterCloses()
     F_Erro->Translate(this, LibraryError("x"));
     QCOMPARE(focused, static_cast<QWidget*>(F_Erro->Memo1)); // the only control that takes the focus
     QVERIFY(closed);
+}
+
+void tst_Erro::shownWithATitleBar()
+{
+    Qt::WindowFlags flags;
+    QString title;
+    QSize client;
+    ui::onNextModal([&](QDialog* dialog) {
+        flags = dialog->windowHandle() ? dialog->windowHandle()->flags() : Qt::WindowFlags();
+        title = dialog->windowTitle();
+        client = dialog->size();
+        qobject_cast<TF_Erro*>(dialog)->SpeedButton1Click();
+    });
+    F_Erro->Translate(this, LibraryError("x"));
+    QCOMPARE(ui::pendingModalActions(), 0);
+    QVERIFY(!(flags & Qt::FramelessWindowHint));
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QCOMPARE(title, QString("Mensagem"));
+    QCOMPARE(client, QSize(479, 208));
 }
 
 void tst_Erro::copyText()

@@ -13,8 +13,11 @@
 #include "support/LibrarySession.h"
 
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryFile>
+#include <QTranslator>
 #include <QtTest>
 
 #include <sqlite3.h>
@@ -45,6 +48,31 @@ public:
     int rows = 0;
 };
 
+// A host's own translation of the toolkit, installed before the library loads.
+class HostTranslation final : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        if (qstrcmp(context, "QPlatformTheme") != 0)
+            return {};
+        if (qstrcmp(sourceText, "&Yes") == 0)
+            return QStringLiteral("&Ja");
+        if (qstrcmp(sourceText, "&No") == 0)
+            return QStringLiteral("&Nein");
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+};
+
+// The captions of a Yes/No question's buttons, as the toolkit makes them now.
+QStringList yesNoCaptions()
+{
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Qorta"), QStringLiteral("?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text()};
+}
+
 Library::Parts testParts()
 {
     Library::Parts parts;
@@ -67,6 +95,7 @@ private slots:
     void dbSyncTwiceEmptiesTheParameters();
     void language_data();
     void language();
+    void hostTranslationOfTheToolkitIsKept();
     void clockCheck_data();
     void clockCheck();
     void clockReadFailureLeavesTheScreen();
@@ -156,24 +185,55 @@ void tst_Library::language_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("language");
-    QTest::newRow("Portuguese") << "1" << 1;
-    QTest::newRow("Spanish") << "2" << 2;
-    QTest::newRow("English") << "3" << 3;
-    QTest::newRow("blanks") << " 3 " << 3;
-    QTest::newRow("not a number") << "pt" << 1;
-    QTest::newRow("empty") << "" << 1;
-    QTest::newRow("absent") << "-" << 1;
+    QTest::addColumn<QStringList>("yesNo"); // the toolkit's own buttons follow the language
+    const QStringList portugues{"&Sim", "&Não"};
+    const QStringList espanhol{"&Sí", "&No"};
+    const QStringList ingles{"&Yes", "&No"};
+    QTest::newRow("Portuguese") << "1" << 1 << portugues;
+    QTest::newRow("Spanish") << "2" << 2 << espanhol;
+    QTest::newRow("English") << "3" << 3 << ingles;
+    QTest::newRow("blanks") << " 3 " << 3 << ingles;
+    QTest::newRow("not a number") << "pt" << 1 << portugues;
+    QTest::newRow("empty") << "" << 1 << portugues;
+    QTest::newRow("absent") << "-" << 1 << portugues;
 }
 
 void tst_Library::language()
 {
     QFETCH(QString, value);
     QFETCH(int, language);
-    LibrarySession session(options());
-    if (value != "-")
-        session.writeSessionRows({{"LANGUAGE", value}});
-    session.dbSync();
-    QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), language);
+    QFETCH(QStringList, yesNo);
+    {
+        LibrarySession session(options());
+        // Portuguese from the moment the library is loaded.
+        QCOMPARE(yesNoCaptions(), QStringList({"&Sim", "&Não"}));
+        if (value != "-")
+            session.writeSessionRows({{"LANGUAGE", value}});
+        session.dbSync();
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), language);
+        QCOMPARE(yesNoCaptions(), yesNo);
+        session.libExit();
+        QCOMPARE(yesNoCaptions(), yesNo);
+    }
+    // Unloading the library gives the host back the toolkit as it was.
+    QCOMPARE(yesNoCaptions(), QStringList({"&Yes", "&No"}));
+}
+
+void tst_Library::hostTranslationOfTheToolkitIsKept()
+{
+    HostTranslation host;
+    QCoreApplication::installTranslator(&host);
+    {
+        LibrarySession session(options());
+        session.writeSessionRows({{"LANGUAGE", "2"}});
+        session.dbSync();
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 2);
+        QCOMPARE(yesNoCaptions(), QStringList({"&Ja", "&Nein"}));
+        // The toolkit's texts the host does not translate stay as the toolkit has them.
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString("Cancel"));
+    }
+    QCOMPARE(yesNoCaptions(), QStringList({"&Ja", "&Nein"}));
+    QCoreApplication::removeTranslator(&host);
 }
 
 void tst_Library::clockCheck_data()

@@ -39,6 +39,7 @@ private slots:
 
     void textoDoRelatorio();
     void linhasAlternamBrancoECinza();
+    void linhaCabeNaFaixa();
     void semItensNaoHaPrevia();
     void imprimeAPreviaDaTransferencia();
     void exportaOsItensPelaPrevia_data();
@@ -194,14 +195,43 @@ void tst_ImprimeTransferencia::linhasAlternamBrancoECinza()
     const QImage pagina = pdfprobe::pageImage(pdf, 1, dpi);
     QVERIFY(!pagina.isNull());
     auto px = [dpi](double mm) { return int(mm / 25.4 * dpi + 0.5); };
-    // Top margin, page header (56 pixels of 1/96 inch) and column header, then 2.9 mm per line;
-    // sampled between the code and the name columns, where no text is drawn.
+    // Top margin, page header (56 pixels of 1/96 inch) and column header, then 3.5 mm per line
+    // (an 8-point line); sampled between the code and the name columns, where no text is drawn.
     const double primeira = 10.0 + 56 * 25.4 / 96 + 10.3;
     QList<QColor> cores;
     for (int linha = 0; linha < 4; ++linha)
-        cores << pagina.pixelColor(px(10.0 + 16.5), px(primeira + 2.9 * linha + 1.45));
+        cores << pagina.pixelColor(px(10.0 + 16.5), px(primeira + 3.5 * linha + 1.75));
     const QColor cinza(235, 235, 235);
     QCOMPARE(cores, (QList<QColor>{Qt::white, cinza, Qt::white, cinza}));
+}
+
+void tst_ImprimeTransferencia::linhaCabeNaFaixa()
+{
+    const QString pdf = geraPdf();
+    QVERIFY(!pdf.isEmpty());
+    const QList<pdfprobe::Word> palavras = pdfprobe::words(pdf);
+    // Each item's line, from the top of its tallest letter to the bottom of its lowest
+    // descender, found by the first word of the material's name, in the report's order.
+    QList<QRectF> linhas;
+    for (const QString& nome : QStringList{"Luva", "Parafuso", "Broca", "Cimento"}) {
+        const pdfprobe::Word* primeira = pdfprobe::findWord(palavras, nome);
+        QVERIFY2(primeira, qPrintable(nome));
+        QRectF linha;
+        for (const pdfprobe::Word& w : palavras) {
+            if (w.page == primeira->page && qAbs(w.box.bottom() - primeira->box.bottom()) < 0.5)
+                linha |= w.box;
+        }
+        linhas << linha;
+    }
+    // A line reaching into the next one has its descenders painted over by the next band.
+    for (int i = 0; i + 1 < linhas.size(); ++i) {
+        QVERIFY2(linhas[i].bottom() <= linhas[i + 1].top() + 0.01,
+                 qPrintable(QString("line %1 ends at %2 pt, line %3 begins at %4 pt")
+                                .arg(i + 1)
+                                .arg(linhas[i].bottom())
+                                .arg(i + 2)
+                                .arg(linhas[i + 1].top())));
+    }
 }
 
 void tst_ImprimeTransferencia::semItensNaoHaPrevia()

@@ -1,6 +1,7 @@
 #include "hostdb/Driver.h"
 #include "lookup/LookupDialogs.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
@@ -45,6 +46,9 @@ private slots:
     void empresaAusenteNadaAtualiza();
     void naoNasPerguntasNadaMuda_data();
     void naoNasPerguntasNadaMuda();
+    void botaoDaNotaPeloTeclado_data();
+    void botaoDaNotaPeloTeclado();
+    void botaoDaNotaTemMoldura();
     void semGrupoIcmsNaoGera();
     void validacaoRecusadaPeloServidor();
     void geraEExcluiANota();
@@ -283,6 +287,75 @@ void tst_NotaSaida::naoNasPerguntasNadaMuda()
     QVERIFY(enviados.isEmpty());
     QCOMPARE(notaDa(id), antes);
     QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.NOTA_SAIDA").toInt(), notas);
+}
+
+void tst_NotaSaida::botaoDaNotaPeloTeclado_data()
+{
+    QTest::addColumn<double>("id");
+    QTest::addColumn<int>("tecla");
+    QTest::addColumn<QString>("pergunta");
+    // Alt+G is also "&Grava", Alt+E also "&Exclui" of the items.
+    QTest::newRow("&Gerar Nota") << 2.0 << int(Qt::Key_G) << "Deseja gerar a Nota de Saída? ";
+    QTest::newRow("&Excluir Nota") << 3.0 << int(Qt::Key_E) << "Deseja excluir a Nota de Saída? ";
+}
+
+void tst_NotaSaida::botaoDaNotaPeloTeclado()
+{
+    QFETCH(double, id);
+    QFETCH(int, tecla);
+    QFETCH(QString, pergunta);
+    const QVariant antes = notaDa(id);
+    const int itens =
+        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+               {{"id", id}})
+            .toInt();
+    int toques = 0;
+    bool focado = false;
+    QStringList perguntasAntes;
+    abre(id, [&](Editor& e) {
+        e.DBEdit2->setFocus(Qt::OtherFocusReason);
+        // The repeated mnemonic moves the focus among its owners, as the toolkit does.
+        while (!e.SpeedButton1->hasFocus() && toques < 3) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla), Qt::AltModifier);
+            ++toques;
+        }
+        focado = e.SpeedButton1->hasFocus();
+        perguntasAntes = m_prompter->texts();
+        m_prompter->answer(Button::No);
+        QTest::keyClick(e.SpeedButton1, Qt::Key_Space);
+    });
+    QVERIFY2(focado, qPrintable(QString("%1 presses").arg(toques)));
+    QVERIFY(toques <= 2);
+    // Reaching it pressed nothing on the way.
+    QCOMPARE(perguntasAntes, QStringList());
+    QCOMPARE(m_prompter->texts().value(0), pergunta);
+    QCOMPARE(notaDa(id), antes);
+    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+                    {{"id", id}})
+                 .toInt(),
+             itens);
+}
+
+void tst_NotaSaida::botaoDaNotaTemMoldura()
+{
+    // Drawn at rest (the pointer elsewhere), the button has an edge of its own: it does not read
+    // as a caption of the box.
+    QImage botao;
+    QColor fundo;
+    abre(2, [&](Editor& e) {
+        QCursor::setPos(e.mapToGlobal(QPoint(2, 2)));
+        botao = e.SpeedButton1->grab().toImage();
+        fundo = e.GroupBox1->palette().color(QPalette::Window);
+    });
+    QVERIFY(!botao.isNull());
+    int borda = 0;
+    for (int y = 0; y < botao.height(); ++y) {
+        for (int x : {0, 1, botao.width() - 2, botao.width() - 1}) {
+            if (botao.pixelColor(x, y).rgb() != fundo.rgb())
+                ++borda;
+        }
+    }
+    QVERIFY2(borda >= botao.height(), qPrintable(QString("%1 edge pixels differ from the box").arg(borda)));
 }
 
 void tst_NotaSaida::semGrupoIcmsNaoGera()

@@ -56,6 +56,7 @@ private slots:
     void geraDependeDosAlmoxarifados_data();
     void geraDependeDosAlmoxarifados();
     void pesquisaPorF3GravaOCodigo();
+    void pesquisaDeUmSoAlmoxarifadoEAltODepois();
     void estadosDoCabecalho_data();
     void estadosDoCabecalho();
     void itemRecusadoAntesDoPost_data();
@@ -383,6 +384,48 @@ void tst_TransferenciaDetalhe::pesquisaPorF3GravaOCodigo()
     QVERIFY(pesquisou);
     QCOMPARE(escolhido, QString("2"));
     QCOMPARE(nome, QString("Almoxarifado de Manutenção"));
+}
+
+void tst_TransferenciaDetalhe::pesquisaDeUmSoAlmoxarifadoEAltODepois()
+{
+    // A search word that finds one warehouse confirms the lookup with it at once; the "&OK" the
+    // user meant to press next (Alt+O) then reaches the editor, which types nothing with it.
+    bool fechou = false;
+    QString codigo, depois;
+    QVariant gravado;
+    nova([&](Editor& e) {
+        ui::onNextModal([&fechou](QDialog* dialog) {
+            auto* pesquisa = qobject_cast<TF_PesquisaGlobal5Report*>(dialog);
+            if (!pesquisa) {
+                dialog->reject();
+                return;
+            }
+            QApplication::setActiveWindow(pesquisa);
+            if (!QTest::qWaitForWindowActive(pesquisa)) {
+                pesquisa->reject();
+                return;
+            }
+            pesquisa->Word_Search->selectAll();
+            QTest::keyClicks(pesquisa->Word_Search, "nordeste");
+            QTest::keyClick(pesquisa->Word_Search, Qt::Key_Return);
+            fechou = !pesquisa->isVisible();
+            if (!fechou)
+                pesquisa->reject();
+        });
+        digita(e.DBEdit1, "1");
+        QTest::keyClick(e.DBEdit2, Qt::Key_F3);
+        codigo = e.DBEdit2->text();
+        QTest::keyClick(e.DBEdit2, Qt::Key_O, Qt::AltModifier);
+        depois = e.DBEdit2->text();
+        QTest::keyClick(e.DBEdit2, Qt::Key_Tab);
+        gravado = m_lista->Q_Transferencia->fieldByName("CODIGO_ALMOXARIFADO_DESTINO").value();
+    });
+    QVERIFY(fechou);
+    QCOMPARE(codigo, QString("10"));
+    QCOMPARE(depois, QString("10"));
+    QCOMPARE(gravado.toInt(), 10);
+    // Nothing to report until the editor closes with its unsaved header.
+    QCOMPARE(m_prompter->texts(), QStringList{"Dados alterados. Deseja gravar o registro?"});
 }
 
 void tst_TransferenciaDetalhe::estadosDoCabecalho_data()

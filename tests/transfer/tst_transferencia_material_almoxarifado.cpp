@@ -58,6 +58,8 @@ private slots:
     void cleanup();
 
     void layout();
+    void keysThatClose_data();
+    void keysThatClose();
     void statusFilter_data();
     void statusFilter();
     void rowColours();
@@ -123,6 +125,33 @@ void tst_TransferenciaMaterialAlmoxarifado::layout()
     QCOMPARE(titles, QStringList({"Código", "Data", "Almoxarifado", "Destino"}));
     QVERIFY(list->B_Print->isEnabled());
     QCOMPARE(list->B_Altera->text(), QString("&Altera"));
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::keysThatClose_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("Alt+F4, \"&Sair\" of the menu") << int(Qt::Key_F4) << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+S, \"&Sair\"") << int(Qt::Key_S) << int(Qt::AltModifier) << true;
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::keysThatClose()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    auto* list = openList();
+    QApplication::setActiveWindow(list);
+    QVERIFY(QTest::qWaitForWindowActive(list));
+    list->DBGrid1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(list->DBGrid1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    // A mnemonic presses its button as a click does, a moment later.
+    if (closes)
+        QTRY_VERIFY(!list->isVisible());
+    else
+        QVERIFY(list->isVisible());
 }
 
 void tst_TransferenciaMaterialAlmoxarifado::statusFilter_data()

@@ -39,10 +39,10 @@ void Field::setValue(const QVariant& value)
 {
     Query::Private& d = *m_query->d;
     if (!m_query->isEditing())
-        d.fail(QStringLiteral("o registro não está em edição (campo '%1')").arg(m_name));
+        d.fail(QStringLiteral("o registro não está em edição (campo '%1')").arg(displayLabel()));
     if (m_readOnly)
-        d.fail(QStringLiteral("Campo '%1' não pode ser modificado").arg(m_name));
-    d.buffer[m_index] = coerceValue(value, m_type, QStringLiteral("o campo '%1'").arg(m_name));
+        d.fail(QStringLiteral("Campo '%1' não pode ser modificado").arg(displayLabel()));
+    d.buffer[m_index] = coerceValue(value, m_type, QStringLiteral("o campo '%1'").arg(displayLabel()));
     if (isBlob())
         m_modified = true;
     if (d.notifying()) {
@@ -76,7 +76,8 @@ void Field::setAsString(const QString& text)
 
 int Field::asInteger() const
 {
-    return coerceValue(value(), FieldType::Integer, QStringLiteral("o campo '%1'").arg(m_name)).toInt();
+    return coerceValue(value(), FieldType::Integer, QStringLiteral("o campo '%1'").arg(displayLabel()))
+        .toInt();
 }
 
 void Field::setAsInteger(int value)
@@ -86,7 +87,8 @@ void Field::setAsInteger(int value)
 
 double Field::asFloat() const
 {
-    return coerceValue(value(), FieldType::Float, QStringLiteral("o campo '%1'").arg(m_name)).toDouble();
+    return coerceValue(value(), FieldType::Float, QStringLiteral("o campo '%1'").arg(displayLabel()))
+        .toDouble();
 }
 
 void Field::setAsFloat(double value)
@@ -96,7 +98,8 @@ void Field::setAsFloat(double value)
 
 QDateTime Field::asDateTime() const
 {
-    return coerceValue(value(), FieldType::DateTime, QStringLiteral("o campo '%1'").arg(m_name)).toDateTime();
+    return coerceValue(value(), FieldType::DateTime, QStringLiteral("o campo '%1'").arg(displayLabel()))
+        .toDateTime();
 }
 
 void Field::setAsDateTime(const QDateTime& value)
@@ -106,7 +109,8 @@ void Field::setAsDateTime(const QDateTime& value)
 
 bool Field::asBoolean() const
 {
-    return coerceValue(value(), FieldType::Boolean, QStringLiteral("o campo '%1'").arg(m_name)).toBool();
+    return coerceValue(value(), FieldType::Boolean, QStringLiteral("o campo '%1'").arg(displayLabel()))
+        .toBool();
 }
 
 void Field::setAsBoolean(bool value)

@@ -308,6 +308,7 @@ void Query::Private::createFields(const QSqlRecord& record)
         const int size =
             column.metaType().id() == QMetaType::QString && column.length() > 0 ? int(column.length()) : 0;
         fields.emplace_back(new Field(q, i, column.name(), fieldTypeOf(column.metaType(), size), size));
+        fields.back()->m_label = displayLabels.value(column.name().toUpper());
     }
 }
 
@@ -378,7 +379,7 @@ QVariant Query::Private::boundFieldValue(const QString& name, const QList<QVaria
     if (!field)
         return QVariant();
     return coerceValue(values->value(field->index()), field->dataType(),
-                       QStringLiteral("o campo '%1'").arg(field->fieldName()));
+                       QStringLiteral("o campo '%1'").arg(field->displayLabel()));
 }
 
 void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValues,
@@ -773,6 +774,13 @@ QStringList Query::fieldNames() const
     return names;
 }
 
+void Query::setDisplayLabel(const QString& fieldName, const QString& label)
+{
+    d->displayLabels.insert(fieldName.toUpper(), label);
+    if (Field* field = findField(fieldName))
+        field->setDisplayLabel(label);
+}
+
 // --- navigation -------------------------------------------------------------------------------
 
 void Query::first()
@@ -919,7 +927,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value, int options)
             return options & PartialKey ? text.startsWith(wantedText, sensitivity)
                                         : text.compare(wantedText, sensitivity) == 0;
         }
-        const QString what = QStringLiteral("o campo '%1'").arg(key.fieldName());
+        const QString what = QStringLiteral("o campo '%1'").arg(key.displayLabel());
         return QVariant::compare(coerceValue(candidate, key.dataType(), what),
                                  coerceValue(value, key.dataType(), what)) == QPartialOrdering::Equivalent;
     };

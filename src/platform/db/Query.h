@@ -99,6 +99,9 @@ public:
     Field& fieldByName(const QString& name) const;
     Field* findField(const QString& name) const;
     QStringList fieldNames() const;
+    // The name a field goes by for the user, kept across openings (the fields are created anew
+    // at each one): messages about a value the field cannot take name it so. Case-insensitive.
+    void setDisplayLabel(const QString& fieldName, const QString& label);
 
     // --- Navigation (recNo is 1-based; 0 when there is no row) --------------------------------
     // Moving while editing posts the row first.

@@ -10,6 +10,7 @@
 #include "SqlParameterParser.h"
 #include "UpdateSql.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSqlQuery>
 #include <memory>
@@ -108,6 +109,7 @@ struct Query::Private
     DatasetState state = DatasetState::Inactive;
     std::vector<std::unique_ptr<Field>> fields;
     std::vector<std::unique_ptr<Field>> retiredFields; // freed once controls had a chance to let go
+    QHash<QString, QString> displayLabels;             // upper-case field name -> label
     std::vector<Row> rows;
     int current = -1;
     bool bof = true;

@@ -164,6 +164,15 @@ void DBEdit::onTextEdited(const QString& text)
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
+    // Alt with a character is a command (a caption's mnemonic, a menu key). One that no command
+    // of the window took types nothing: an Alt+O meant for a lookup that has already closed must
+    // not put an "o" into the code. AltGr arrives without Alt, or as Ctrl+Alt.
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) && !event->text().isEmpty() &&
+        event->text().at(0).isPrint()) {
+        event->ignore();
+        return;
+    }
     if (!changesText(event)) {
         QLineEdit::keyPressEvent(event);
         return;

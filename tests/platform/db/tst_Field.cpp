@@ -34,6 +34,8 @@ private slots:
     void numericReadings();
     void datesReadFromText();
     void readOnlyFieldRefusesAssignment();
+    void refusalNamesTheFieldByItsLabel_data();
+    void refusalNamesTheFieldByItsLabel();
     void displayTextUsesTheInstalledFormatter();
     void valueFollowsTheCurrentRow();
     void fieldsVanishWhenTheQueryCloses();
@@ -174,6 +176,59 @@ void tst_Field::readOnlyFieldRefusesAssignment()
     quantity.setReadOnly(false);
     quantity.setAsFloat(9);
     QCOMPARE(quantity.asFloat(), 9.0);
+}
+
+void tst_Field::refusalNamesTheFieldByItsLabel_data()
+{
+    QTest::addColumn<QString>("script");  // dataset steps before the refusal
+    QTest::addColumn<bool>("labelFirst"); // labelled before the query opens (else once open)
+    QTest::addColumn<QString>("refusal"); // assign, read, locate, read-only
+    QTest::addColumn<QString>("message");
+    const QString naoValido = QStringLiteral("'doze' não é um valor válido para o campo 'Quantidade'");
+    QTest::newRow("text assigned") << "open edit" << true << "assign" << naoValido;
+    QTest::newRow("labelled while open") << "open edit" << false << "assign" << naoValido;
+    QTest::newRow("label kept when reopened") << "open close open edit" << true << "assign" << naoValido;
+    QTest::newRow("read as a number") << "open" << true << "read"
+                                      << "'A' não é um valor válido para o campo 'Nome do item'";
+    QTest::newRow("located by a value") << "open" << true << "locate"
+                                        << "'05/03/2024' não é um valor válido para o campo 'Quantidade'";
+    QTest::newRow("read-only") << "open edit" << true << "read-only"
+                               << "Q_Item: Campo 'Quantidade' não pode ser modificado";
+}
+
+void tst_Field::refusalNamesTheFieldByItsLabel()
+{
+    QFETCH(QString, script);
+    QFETCH(bool, labelFirst);
+    QFETCH(QString, refusal);
+    QFETCH(QString, message);
+    auto query = dbtest::itemQuery(m_update.get());
+    auto label = [&query] {
+        query->setDisplayLabel(QStringLiteral("qtd"), QStringLiteral("Quantidade"));
+        query->setDisplayLabel(QStringLiteral("NOME"), QStringLiteral("Nome do item"));
+    };
+    if (labelFirst)
+        label();
+    run(*query, script);
+    if (!labelFirst)
+        label();
+    QCOMPARE(query->fieldByName(QStringLiteral("QTD")).displayLabel(), QStringLiteral("Quantidade"));
+    QString seen;
+    try {
+        if (refusal == QLatin1String("assign")) {
+            query->fieldByName(QStringLiteral("QTD")).setAsString(QStringLiteral("doze"));
+        } else if (refusal == QLatin1String("read")) {
+            query->fieldByName(QStringLiteral("NOME")).asFloat();
+        } else if (refusal == QLatin1String("locate")) {
+            query->locate(QStringLiteral("QTD"), QDate(2024, 3, 5));
+        } else {
+            query->fieldByName(QStringLiteral("QTD")).setReadOnly(true);
+            query->fieldByName(QStringLiteral("QTD")).setAsFloat(9);
+        }
+    } catch (const db::DatabaseError& error) {
+        seen = error.message();
+    }
+    QCOMPARE(seen, message);
 }
 
 void tst_Field::displayTextUsesTheInstalledFormatter()

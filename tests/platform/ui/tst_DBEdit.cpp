@@ -57,6 +57,8 @@ private slots:
     void lockedLooksButtonFace_data();
     void lockedLooksButtonFace();
     void upperCase();
+    void altKeysTypeNothing_data();
+    void altKeysTypeNothing();
     void invalidValueKeepsFocusAndReports();
     void closedQueryShowsNothing();
 
@@ -253,9 +255,42 @@ void tst_DBEdit::upperCase()
     QCOMPARE(data_->query().fieldByName(QStringLiteral("CARACTER")).asString(), QStringLiteral("KG Ç"));
 }
 
+void tst_DBEdit::altKeysTypeNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Alt+O, a mnemonic no command took")
+        << int(Qt::Key_O) << "o" << int(Qt::AltModifier) << "P";
+    QTest::newRow("Alt+Shift+O") << int(Qt::Key_O) << "O" << int(Qt::AltModifier | Qt::ShiftModifier) << "P";
+    QTest::newRow("o") << int(Qt::Key_O) << "o" << int(Qt::NoModifier) << "Po";
+    QTest::newRow("AltGr as Ctrl+Alt")
+        << int(Qt::Key_At) << "@" << int(Qt::ControlModifier | Qt::AltModifier) << "P@";
+}
+
+void tst_DBEdit::altKeysTypeNothing()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, modifiers);
+    QFETCH(QString, shown);
+    Form form(data_->source(), QStringLiteral("CARACTER"));
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
+    form.edit->setFocus();
+    form.edit->end(false);
+    QTest::sendKeyEvent(QTest::Click, form.edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(form.edit->text(), shown);
+    form.next->setFocus();
+    QCOMPARE(data_->query().fieldByName(QStringLiteral("CARACTER")).asString(), shown);
+    QVERIFY(errors_.isEmpty());
+}
+
 void tst_DBEdit::invalidValueKeepsFocusAndReports()
 {
     Form form(data_->source(), QStringLiteral("NUMERO"));
+    // The user reads the field's caption, not its column.
+    data_->query().setDisplayLabel(QStringLiteral("numero"), QStringLiteral("Número"));
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     int exits = 0;
     form.edit->setOnExit([&exits](ui::DBEdit*) { ++exits; });
@@ -265,7 +300,7 @@ void tst_DBEdit::invalidValueKeepsFocusAndReports()
 
     form.next->setFocus();
 
-    QCOMPARE(errors_.size(), 1);
+    QCOMPARE(errors_, QStringList{QStringLiteral("'abc' não é um valor válido para o campo 'Número'")});
     QCOMPARE(QApplication::focusWidget(), form.edit);
     QCOMPARE(form.edit->text(), QStringLiteral("abc"));
     QCOMPARE(data_->query().fieldByName(QStringLiteral("NUMERO")).asInteger(), 1);
