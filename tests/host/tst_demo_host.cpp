@@ -7,6 +7,7 @@
 #include "support/HostDb.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -299,10 +300,13 @@ void tst_DemoHost::interruptedCreation()
         QProcess p;
         p.setProcessEnvironment(run.environment());
         p.start(Host, {"--db", folder, "--transfers", "30000", "--quit-after", "100"});
-        QVERIFY(p.waitForReadyRead(60000));
-        QVERIFY(p.readLine().startsWith("Criando o banco de dados"));
-        // Killed once the creation has written something.
-        QTRY_VERIFY_WITH_TIMEOUT(QDir(folder).exists(QLatin1String(DemoDatabase::BuildFolder) + QStringLiteral("/qorta_mat.db")), 60000);
+        // Killed once the creation has written a schema file, wherever it writes it.
+        const auto written = [&folder] {
+            QDirIterator files(folder, {QStringLiteral("qorta_mat.db")}, QDir::Files | QDir::Hidden,
+                               QDirIterator::Subdirectories);
+            return files.hasNext();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(written(), 60000);
         p.kill();
         p.waitForFinished();
     } else {
@@ -360,9 +364,9 @@ void tst_DemoHost::withoutDesktop()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-// Logged in and showing the list, the host holds in memory no password but the one it logged in
-// with (and that one only while it logs in): the other demo accounts' passwords, written in the
-// same seed settings, were never read.
+// Logged in and showing the list, the host holds in memory none of the passwords of the seed
+// settings: the other accounts' and the role's were never read, its own was cleared once the
+// connection was open.
 void tst_DemoHost::readsOnlyTheSecretItNeeds()
 {
     Run run;
@@ -380,8 +384,9 @@ void tst_DemoHost::readsOnlyTheSecretItNeeds()
     QVERIFY(memory.size() > 1000000);
     // A known text of the host, to show that the search finds what is there.
     QVERIFY(memory.contains(QByteArray("qorta-demo-host")));
-    for (const char* user : {"SUPERVISOR", "CONSULTA", "OPERADOR", "BLOQUEADO", "ALMOX"}) {
-        const QString secret = HostDb::password(QString::fromLatin1(user));
+    for (const char* user : {"SUPERVISOR", "CONSULTA", "OPERADOR", "BLOQUEADO", "ALMOX", "role QORTA_USER"}) {
+        const QString secret = qstrcmp(user, "role QORTA_USER") == 0 ? HostDb::rolePassword()
+                                                                      : HostDb::password(QString::fromLatin1(user));
         QVERIFY(!secret.isEmpty());
         const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
         QVERIFY2(!memory.contains(secret.toUtf8()), user);

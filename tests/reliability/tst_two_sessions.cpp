@@ -380,6 +380,8 @@ private slots:
             session.kill();
             QCOMPARE(damagedFiles(host.folder()), QStringList());
             QCOMPARE(inconsistencies(host.folder()), QStringList());
+            if (commit == 1)
+                QVERIFY2(everyRow(host.folder()) == before, "killed before its first commit, the action left rows");
         }
     }
 
