@@ -23,6 +23,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -274,7 +275,8 @@ QWidget* shownWindow(const char* className)
 }
 
 // Runs step once the window of the class is shown (it is looked for every tenth of a second, up
-// to a minute); a window that never comes leaves the step undone.
+// to a minute); when it never comes, the step is left undone and the modal window shown instead
+// is closed.
 void whenShown(const char* className, const std::function<void(QWidget*)>& step, int tries = 600)
 {
     QTimer::singleShot(100, qApp, [className, step, tries] {
@@ -282,6 +284,8 @@ void whenShown(const char* className, const std::function<void(QWidget*)>& step,
             step(w);
         else if (tries > 0)
             whenShown(className, step, tries - 1);
+        else if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close(); // what came instead is not waited for forever
     });
 }
 
@@ -304,9 +308,13 @@ void printListing(QWidget* list, const QString& pdf)
         }
         if (save) {
             whenShown("QFileDialog", [path](QWidget* dialog) {
-                auto* files = static_cast<QFileDialog*>(dialog);
-                files->selectFile(path);
-                static_cast<QDialog*>(files)->accept();
+                // Typed into the file name, as the user types it (the dialog does not take a
+                // selection into the field that has the focus).
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                else
+                    static_cast<QFileDialog*>(dialog)->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
             });
             save->trigger();
         }
@@ -656,6 +664,9 @@ int main(int argc, char** argv)
         return StatusFailure;
     }
 
+    // Unattended runs fill in the file dialog themselves: the toolkit's own, never the desktop's.
+    if (options.quitAfter)
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     const QtMessageHandler previous = qInstallMessageHandler(&startupMessages);
     g_toolkitStarting = true;
     QApplication app(argc, argv);

@@ -174,6 +174,7 @@ private slots:
     void interruptedCreation();
     void withoutDesktop_data();
     void withoutDesktop();
+    void unattendedRunLeavesAPictureAndTheListing();
     void readsOnlyTheSecretItNeeds();
     void seedSettingsReadableByTheOwnerOnly();
 };
@@ -362,6 +363,29 @@ void tst_DemoHost::withoutDesktop()
         QVERIFY2(!e.err.contains("platform plugin"), qPrintable(described(e)));
     }
     QVERIFY(!QFileInfo::exists(folder));
+}
+
+// What scripts/demo.sh --headless asks of the host: a picture of the list and the PDF of its
+// listing, printed through the preview as a user saves it, each said where it is.
+void tst_DemoHost::unattendedRunLeavesAPictureAndTheListing()
+{
+    Run run;
+    const QString folder = run.folder(Folder::Demo);
+    const QString picture = run.path("lista.png");
+    const QString pdf = run.path("listagem.pdf");
+    const Ended e = run.start({"--db", folder, "--quit-after", "500", "--screenshot", picture, "--pdf", pdf});
+    QVERIFY2(e.status == 0, qPrintable(described(e)));
+    QVERIFY2(e.out.contains("Imagem da janela \"Transferência Material Almoxarifado\" salva em " + picture),
+             qPrintable(described(e)));
+    QVERIFY2(e.out.contains("PDF da listagem salvo em " + pdf), qPrintable(described(e)));
+    const QImage image(picture);
+    QVERIFY(image.width() > 300 && image.height() > 200);
+    QProcess text;
+    text.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(text.waitForFinished(60000));
+    const QString listing = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(listing.contains("Listagem Transferência Material"), qPrintable(listing.left(2000)));
+    QVERIFY2(listing.contains("Almoxarifado Central"), qPrintable(listing.left(2000)));
 }
 
 // Logged in and showing the list, the host holds in memory none of the passwords of the seed
