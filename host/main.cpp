@@ -25,13 +25,16 @@
 #include <QLibrary>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -482,21 +485,34 @@ void ensureDatabase(const Options& o)
         refuse(QStringLiteral("O banco de dados de demonstração em %1 está incompleto:\n%2\n%3")
                    .arg(QDir::toNativeSeparators(o.folder), damagedFiles(o.folder).join(u'\n'),
                         recreateAdvice(o.folder)));
-    try {
-        if (state != hostdb::DemoDatabase::State::Missing)
-            hostdb::DemoDatabase::remove(o.folder);
-        std::printf("Criando o banco de dados de demonstração em %s ...\n",
-                    qPrintable(QDir::toNativeSeparators(o.folder)));
-        std::fflush(stdout);
-        hostdb::DemoOptions options;
-        options.transfers = o.transfers;
-        options.seedFile = QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini");
-        hostdb::DemoDatabase::create(o.folder, options);
-    } catch (const std::exception& e) {
+    std::printf("Criando o banco de dados de demonstração em %s ...\n",
+                qPrintable(QDir::toNativeSeparators(o.folder)));
+    std::fflush(stdout);
+    // The seed tool beside the host creates it: the demo data needs every account's password,
+    // which the host itself never reads. The tool ends with the host if the host is killed.
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/hostdb-seed");
+    QStringList arguments{QStringLiteral("--db"), o.folder, QStringLiteral("--transfers"),
+                          QString::number(o.transfers), QStringLiteral("--seed"),
+                          QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini")};
+    if (state != hostdb::DemoDatabase::State::Missing)
+        arguments << QStringLiteral("--force");
+    QProcess seed;
+    seed.setStandardOutputFile(QProcess::nullDevice());
+    seed.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    seed.start(tool, arguments);
+    if (!seed.waitForStarted(-1))
+        refuse(QStringLiteral("Não foi possível criar o banco de dados de demonstração em %1: a ferramenta %2 "
+                              "não pôde ser executada (%3).")
+                   .arg(QDir::toNativeSeparators(o.folder), tool, seed.errorString()));
+    seed.waitForFinished(-1);
+    if (seed.exitStatus() != QProcess::NormalExit || seed.exitCode() != 0) {
+        QString error = QString::fromUtf8(seed.readAllStandardError()).trimmed();
+        error.remove(QStringLiteral("hostdb-seed: "));
+        if (error.isEmpty())
+            error = seed.errorString();
         refuse(QStringLiteral("Não foi possível criar o banco de dados de demonstração em %1: %2.\n"
                               "Nada ficou gravado; corrija a causa e rode de novo. (%3)")
-                   .arg(QDir::toNativeSeparators(o.folder), creationCause(QString::fromUtf8(e.what())),
-                        QString::fromUtf8(e.what())));
+                   .arg(QDir::toNativeSeparators(o.folder), creationCause(error), error));
     }
 }
 

@@ -175,6 +175,7 @@ private slots:
     void withoutDesktop_data();
     void withoutDesktop();
     void unattendedRunLeavesAPictureAndTheListing();
+    void readsOnlyTheSecretItNeeds_data();
     void readsOnlyTheSecretItNeeds();
     void seedSettingsReadableByTheOwnerOnly();
 };
@@ -390,17 +391,27 @@ void tst_DemoHost::unattendedRunLeavesAPictureAndTheListing()
 
 // Logged in and showing the list, the host holds in memory none of the passwords of the seed
 // settings: the other accounts' and the role's were never read, its own was cleared once the
-// connection was open.
+// connection was open. On a first run the database is created by the seed tool, whose process
+// has ended by then.
+void tst_DemoHost::readsOnlyTheSecretItNeeds_data()
+{
+    QTest::addColumn<Folder>("kind");
+    QTest::newRow("database there") << Folder::Demo;
+    QTest::newRow("first run") << Folder::New;
+}
+
 void tst_DemoHost::readsOnlyTheSecretItNeeds()
 {
+    QFETCH(Folder, kind);
     Run run;
-    const QString folder = run.folder(Folder::Demo);
+    const QString folder = run.folder(kind);
     QProcess p;
     p.setProcessEnvironment(run.environment());
-    p.start(Host, {"--db", folder, "--non-modal", "--quit-after", "60000"});
+    p.start(Host, {"--db", folder, "--transfers", "5", "--non-modal", "--quit-after", "60000"});
     QVERIFY(p.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(p.canReadLine() || p.state() != QProcess::Running, 60000);
-    const QByteArray line = p.readLine();
+    QByteArray line;
+    while (!line.startsWith("Sessão aberta") && (p.canReadLine() || p.waitForReadyRead(60000)))
+        line = p.readLine();
     QVERIFY2(line.startsWith("Sessão aberta"), line.constData());
     const QByteArray memory = memoryOf(p.processId());
     p.kill();
