@@ -148,7 +148,8 @@ QByteArray memoryOf(qint64 pid)
         const QList<QByteArray> range = fields[0].split('-');
         const qint64 from = range.value(0).toLongLong(nullptr, 16);
         const qint64 to = range.value(1).toLongLong(nullptr, 16);
-        if (!mem.seek(from))
+        // Reservations of terabytes (the sanitizers' shadow memory) hold no data of the program.
+        if (to - from > (qint64(1) << 30) || !mem.seek(from))
             continue;
         all += mem.read(to - from);
     }
