@@ -751,7 +751,7 @@ const QList<Cenario>& cenarios()
         {1, 2, 'C', 0, false, {{8, 1, "PC"}}},                              // cancelled, same company
         {1, 2, 'E', 0, false, {{1, 100, "UN"}, {2, 4, "PR"}}},              // carried out, same company
         {20, 1, 'P', 0, false, {{1, 10, "UN"}}},                            // from company 3
-        {1, 10, 'E', 'I', true, {{11, 5, "PR"}}}, // sizes, generated into the receipt
+        {1, 10, 'E', 'I', true, {{10, 5, "UN"}}}, // a product in sizes, generated into the receipt
         {2, 13, 'P', 0, false, {{13, 5, ""}}},    // to company 2's third party
     };
     return lista;
@@ -937,13 +937,14 @@ private:
             grades(primeiroItem, notaEntrada);
     }
 
-    // The size rows of scenario 17's item of safety boots, generated into its receipt.
+    // The size rows of scenario 17's item of uniform shirts (a product sold in sizes, whose size
+    // grid the item editor opens), generated into its receipt.
     void grades(qint64 item, const QVariant& notaEntrada)
     {
-        const Material& bota = m_catalogo.materiais.at(10);
+        const Material& camiseta = m_catalogo.materiais.at(9);
         qint64 sequencialProduto = 0;
         for (const Material& m : m_catalogo.materiais) {
-            if (m.codigo == bota.codigo)
+            if (m.codigo == camiseta.codigo)
                 break;
             sequencialProduto += (m.produtoProprio ? 1 : 0) + m.embalagens.size() + m.tamanhos.size();
         }

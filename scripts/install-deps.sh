@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite
+  qt6-base-dev qt6-base-dev-tools qt6-base-private-dev libqt6sql6-sqlite
   libsqlite3-dev sqlite3
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
   clang libclang-rt-14-dev

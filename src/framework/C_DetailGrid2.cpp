@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -430,7 +431,8 @@ void TF_DetailGrid2::Sair1Click()
 void TF_DetailGrid2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (OnShow)
+    // Only the caller's show sets the editor up; a restore of the window does not.
+    if (OnShow && !event->spontaneous())
         ui::runGuarded(this, [this] { OnShow(); });
 }
 

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -141,6 +142,10 @@ void TF_EntryGrid2::FormDestroy()
 void TF_EntryGrid2::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A restore from the task bar shows the window again spontaneously: the screen is already
+    // set up, and its statement may be filtered by now.
+    if (event->spontaneous())
+        return;
     ui::runGuarded(this, [this] { FormShow(); });
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -274,6 +275,9 @@ ModoPesquisa TF_PesquisaGlobal::modoPesquisa() const
 void TF_PesquisaGlobal::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A restore of the window keeps the search, the rows and the position the user left.
+    if (event->spontaneous())
+        return;
     if (const QScreen* tela = screen())
         move(tela->availableGeometry().center() - rect().center());
     ui::runGuarded(this, [this] { FormShow(); });

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -408,6 +409,9 @@ void TF_PesquisaGlobal5Report::DBGrid1CellClick(const QModelIndex& index)
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A restore of the window keeps the rows and the user's ticks.
+    if (event->spontaneous())
+        return;
     ui::runGuarded(this, [this] { FormShow(); });
 }
 

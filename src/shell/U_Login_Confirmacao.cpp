@@ -9,12 +9,14 @@
 #include "shell/DatabaseRoutines.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QToolButton>
 #include <QValidator>
+#include <QWindow>
 
 #include <stdexcept>
 
@@ -114,6 +116,17 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent)
     Query1->setObjectName(QStringLiteral("Query1"));
     Query1->setDatabaseName(QStringLiteral("Data_Base"));
     Query1->setSql({QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL")});
+
+    // Coming back from another application is not an activation within the program: the user
+    // may have gone to look up a password and keeps what was typed (see changeEvent).
+    ui::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state != Qt::ApplicationActive && isVisible())
+            m_voltaDeOutroPrograma = true;
+    });
+    ui::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window && window != windowHandle())
+            m_voltaDeOutroPrograma = false;
+    });
 }
 
 TF_Login_Confirmacao::~TF_Login_Confirmacao()
@@ -274,6 +287,10 @@ void TF_Login_Confirmacao::changeEvent(QEvent* event)
     // user has been told once; the next activation refills again.
     if (m_refilling)
         return;
+    if (m_voltaDeOutroPrograma) {
+        m_voltaDeOutroPrograma = false;
+        return;
+    }
     if (m_refillFailed) {
         m_refillFailed = false;
         return;

@@ -69,6 +69,9 @@ private:
     // The refill on activation: running now, and failed last time (see changeEvent).
     bool m_refilling = false;
     bool m_refillFailed = false;
+    // The program was left for another application and no other window of it has been
+    // active since: the next activation of this dialog is the user's return, not a refill.
+    bool m_voltaDeOutroPrograma = false;
 };
 
 extern TF_Login_Confirmacao* F_Login_Confirmacao;

@@ -62,7 +62,6 @@ QCheckBox* caixa(QWidget* parent, const char* name, const QString& caption, cons
 TF_Transferencia_Material_Almoxarifado::TF_Transferencia_Material_Almoxarifado(QWidget* parent)
     : TF_EntryGrid2(parent)
 {
-    F_Transferencia_Material_Almoxarifado = this;
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado"));
     setWindowTitle(QStringLiteral("Transferência Material Almoxarifado"));
     resize(759, 387);
@@ -140,6 +139,9 @@ TF_Transferencia_Material_Almoxarifado::TF_Transferencia_Material_Almoxarifado(Q
     ui::connect(cbDenegada, &QCheckBox::clicked, this, &TF_Transferencia_Material_Almoxarifado::cbDenegadaClick);
 
     FormCreate();
+    // Only a list that was built whole becomes the list: filling it may fail, and then no
+    // destructor runs to take a half-built list back from the editors that read it.
+    F_Transferencia_Material_Almoxarifado = this;
 }
 
 TF_Transferencia_Material_Almoxarifado::~TF_Transferencia_Material_Almoxarifado()
@@ -153,6 +155,14 @@ void TF_Transferencia_Material_Almoxarifado::FormCreate()
     TF_EntryGrid2::FormCreate();
     MainTable = Q_Transferencia;
     AtualizaGrid();
+}
+
+void TF_Transferencia_Material_Almoxarifado::FormShow()
+{
+    TF_EntryGrid2::FormShow();
+    // The base sets "&Exclui" from the permission alone; the row shown first follows the same
+    // rule as every row the user moves to.
+    Q_TransferenciaAfterScroll();
 }
 
 void TF_Transferencia_Material_Almoxarifado::AtualizaGrid()
@@ -252,7 +262,13 @@ void TF_Transferencia_Material_Almoxarifado::Q_TransferenciaAfterInsert()
 
 void TF_Transferencia_Material_Almoxarifado::Q_TransferenciaAfterEdit()
 {
-    if (F_Transferencia_Material_Almoxarifado_Detalhe)
+    if (!F_Transferencia_Material_Almoxarifado_Detalhe)
+        return;
+    // A failed first save puts the new header back in edit while it is still only in the
+    // cache: it stays a new transfer, whose warehouses the user can still correct.
+    if (Q_Transferencia->updateStatus() == db::UpdateStatus::Inserted)
+        F_Transferencia_Material_Almoxarifado_Detalhe->EstadoNovaTransferencia();
+    else
         F_Transferencia_Material_Almoxarifado_Detalhe->EstadoTransferenciaExistente();
 }
 

@@ -26,6 +26,7 @@ public:
     void AtualizaGrid();
 
     void FormCreate() override;
+    void FormShow() override;
     // "&Novo" and "&Exclui": the login confirmation, then the editor's NovoRegistro or
     // ExcluiRegistro on Q_Transferencia.
     void B_NovoClick(QObject* sender);

@@ -599,8 +599,13 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit2Exit()
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
         .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
     q.open();
-    if (q.isEmpty())
+    if (q.isEmpty()) {
+        // The typed code stays for the database to judge at the save; the name of the warehouse
+        // it replaced is not shown beside it. The name is not stored.
+        if (cabecalho().isEditing())
+            atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), QVariant());
         return;
+    }
     atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), q.fieldByName(QStringLiteral("NOME")).value());
     atribui(QStringLiteral("CODIGO_EMPRESA_DESTINO"),
             q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
@@ -822,22 +827,28 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaBeforeP
          QStringLiteral("       qorta_mat.custo_medio(:codigo_material, :data, :codigo_empresa) custo_medio"),
          QStringLiteral("from dual")});
     valor.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-    valor.paramByName(QStringLiteral("quantidade"))
-        .setAsFloat(item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).asFloat());
-    valor.paramByName(QStringLiteral("codigo_unidade_medida"))
-        .setAsString(item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString());
+    const QVariant digitada = item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).value();
+    db::Param& quantidadeDigitada = valor.paramByName(QStringLiteral("quantidade"));
+    quantidadeDigitada.setDataType(db::FieldType::Float);
+    quantidadeDigitada.setValue(digitada);
+    const QString unidade = item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString();
+    valor.paramByName(QStringLiteral("codigo_unidade_medida")).setAsString(unidade);
     valor.paramByName(QStringLiteral("data")).setAsDateTime(campo(QStringLiteral("DATA")).asDateTime());
     valor.paramByName(QStringLiteral("codigo_empresa"))
         .setAsFloat(campo(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     valor.open();
-    if (valor.isEmpty()) {
+    const QVariant convertida =
+        valor.isEmpty() ? QVariant() : valor.fieldByName(QStringLiteral("quantidade_convertida")).value();
+    // A quantity the save cannot convert is refused as the item editor refuses it, rather than
+    // stored as nothing.
+    if (valor.isEmpty() || ConversaoRecusada(convertida, digitada)) {
         mensagem(QStringLiteral("Unidade medida inválida para o material informado !"),
                  ui::Prompter::Icon::Error);
         throw ui::Abort();
     }
     db::Field& quantidade = item.fieldByName(QStringLiteral("QUANTIDADE"));
     db::Field& unitario = item.fieldByName(QStringLiteral("VALOR_UNITARIO"));
-    quantidade.setValue(valor.fieldByName(QStringLiteral("quantidade_convertida")).value());
+    quantidade.setValue(convertida.isNull() ? QVariant(0.0) : convertida);
     unitario.setValue(valor.fieldByName(QStringLiteral("custo_medio")).value());
     item.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(quantidade.asFloat() * unitario.asFloat());
 }
@@ -858,6 +869,12 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::travaMaterialDoItem(bool tr
         item->DBEdit_Material->setLocked(travado);
     if (item->b_material)
         item->b_material->setEnabled(!travado);
+}
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(const QVariant& convertida,
+                                                                       const QVariant& digitada)
+{
+    return (convertida.isNull() || !convertida.isValid()) && !digitada.isNull() && digitada.isValid();
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado,

@@ -54,6 +54,10 @@ public:
 
     // Returns when the warehouse belongs to the company, stocks the material and is active for
     // it; otherwise shows the error and throws ui::Abort. tipo is "Origem" or "Destino".
+    // The verdict on a unit conversion, the same in the item editor and in the item's save: a
+    // typed quantity that its unit (wrong or missing) does not convert, a null result, is refused
+    // rather than stored as 0; with nothing typed a null result counts as 0.
+    static bool ConversaoRecusada(const QVariant& convertida, const QVariant& digitada);
     void ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material,
                             const QString& tipo);
     // Refreshes the group boxes "Origem" and "Destino", the invoice button and the editor's

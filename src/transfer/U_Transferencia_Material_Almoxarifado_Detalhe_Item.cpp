@@ -310,7 +310,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     setTabOrder(DBEdit_Quantidade, DBEdit_Unidade);
     setTabOrder(DBEdit_Unidade, DBGrid_Tamanho);
 
-    DBEdit_Material->setOnExit([this](ui::DBEdit*) { DBEdit_MaterialExit(); });
+    // A locked code holds nothing typed: leaving it checks nothing (its item is stored, or only
+    // viewed), so that a refused material does not hold the focus there.
+    DBEdit_Material->setOnExit([this](ui::DBEdit*) {
+        if (!DBEdit_Material->isReadOnly())
+            DBEdit_MaterialExit();
+    });
     DBEdit_Quantidade->setOnExit([this](ui::DBEdit*) { DBEdit_QuantidadeExit(); });
     DBEdit_Unidade->setOnExit([this](ui::DBEdit*) { DBEdit_UnidadeExit(); });
     ui::connect(b_material, &QToolButton::clicked, this,
@@ -382,6 +387,14 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
     COMPRA_GRADE = numeroConfigurado(QStringLiteral("COMPRA_GRADE"), &compraGrade) && compraGrade == 1;
     ajustaModo();
 
+    // A generated item's material is in its receipt already and cannot change: its code is locked
+    // before the check below, which refuses a product and may end the showing, so that the label
+    // quantities of the item's sizes stay within reach.
+    const bool editando = item().isEditing();
+    const bool gerado = numero(item().fieldByName(QStringLiteral("GERADO"))) != 0;
+    DBEdit_Material->setLocked(!editando || gerado);
+    b_material->setEnabled(editando && !gerado);
+
     if (COMPRA_GRADE) {
         Q_Tamanho->close();
         Q_Tamanho->open();
@@ -391,10 +404,6 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
             DBEdit_MaterialExit();
         ajustaColunaEtiqueta();
     }
-
-    const bool editando = item().isEditing();
-    DBEdit_Material->setLocked(!editando);
-    b_material->setEnabled(editando);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ajustaModo()
@@ -503,15 +512,15 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             DBEdit_Quantidade->setLocked(true);
             DBEdit_Material->setFocus(Qt::OtherFocusReason);
         } else if (COMPRA_GRADE) {
-            // Sizes are typed for a material sold in sizes. Only a material of type 'M' can be saved
-            // as an item (the type step below and the check before every post refuse any other), so
-            // the grid opens for those; a product ('P') keeps it closed and is refused as before.
+            // The grid opens for a product ('P') sold in sizes; the type step below then refuses it
+            // as an item of its own, while a generated item of it keeps its label quantities
+            // editable.
             db::TemporaryQuery grade({
                 QStringLiteral("select count(*) N"),
                 QStringLiteral("  from QORTA_MAT.MATERIAL M, QORTA_VEN.PRODUTO P"),
                 QStringLiteral(" where M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
                 QStringLiteral("   and M.CODIGO_MATERIAL = :codigo_material"),
-                QStringLiteral("   and M.TIPO_MATERIAL = 'M'"),
+                QStringLiteral("   and M.TIPO_MATERIAL = 'P'"),
                 QStringLiteral("   and P.TIPO = 'T'"),
             });
             grade.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
@@ -617,17 +626,23 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ConverteQuantidade()
     const QVariant convertida = conversao.isEmpty()
                                     ? QVariant()
                                     : conversao.fieldByName(QStringLiteral("quantidade_convertida")).value();
-    // The conversion routine answers a unit the material does not have with a null (as Oracle
-    // does when a function called from a query finds no data): a typed quantity that cannot be
-    // converted means the unit is wrong.
-    const QString unidade = it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString();
-    if (conversao.isEmpty() || (convertida.isNull() && !digitada.isNull() && !unidade.isEmpty())) {
+    // The conversion routine answers a unit the material does not have (or none) with a null, as
+    // Oracle does when a function called from a query finds no data: a typed quantity that cannot
+    // be converted means the unit is wrong.
+    if (conversao.isEmpty() ||
+        TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(convertida, digitada.value())) {
+        // The stored quantity stays, but it is not the typed quantity in this unit: the main
+        // quantity is not shown until a conversion gives it again.
+        DBText_Quantidade->clear();
         mensagemErro(MensagemUnidadeInvalida);
         DBEdit_Unidade->setFocus(Qt::OtherFocusReason);
         throw ui::Abort();
     }
     it.edit();
-    it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(convertida.isNull() ? QVariant(0.0) : convertida);
+    db::Field& principal = it.fieldByName(QStringLiteral("QUANTIDADE"));
+    principal.setValue(convertida.isNull() ? QVariant(0.0) : convertida);
+    // Shown again also when the conversion gives the value the field already held.
+    DBText_Quantidade->setText(principal.displayText());
 }
 
 // --- the sizes -------------------------------------------------------------------------------
@@ -720,17 +735,29 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
     if (m_restaurandoTamanho)
         return;
     db::Query& it = item();
+    bool tamanhoConfirmado = false;
     try {
         const QVariant soma = BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
                                          QStringLiteral("SUM(QUANTIDADE)"),
                                          QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
                                          it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
         const QVariant total = soma.isNull() ? QVariant(0.0) : soma;
+        // A size row that leaves the stored item's total as it is (a label quantity, the only
+        // change a generated item takes) is a whole change by itself: it is committed before the
+        // item's save, which may still refuse the item (a product, say) with its own message.
+        if (!m_itemComTamanhoGravado && totalGuardado(it, total.toDouble())) {
+            db::Database* database = it.database();
+            if (database->inTransaction())
+                database->commit();
+            tamanhoConfirmado = true;
+        }
         it.edit();
         it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(total);
         it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(total);
         gravaItemEContinua();
     } catch (...) {
+        if (tamanhoConfirmado)
+            throw; // the size is stored; the item stays in edit as its failed save left it
         desfazTransacao(it.database());
         if (m_itemComTamanhoGravado) {
             // The new item is stored with this size, its quantity being the size's: the total
@@ -745,6 +772,16 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
         }
         throw;
     }
+}
+
+bool TF_Transferencia_Material_Almoxarifado_Detalhe_Item::totalGuardado(const db::Query& it, double total)
+{
+    for (const char* nome : {"QUANTIDADE", "QUANTIDADE_DIGITADA"}) {
+        const QVariant guardado = it.fieldByName(QString::fromLatin1(nome)).oldValue();
+        if (guardado.isNull() || !guardado.isValid() || guardado.toDouble() != total)
+            return false;
+    }
+    return true;
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::reabreTamanhoDigitado() noexcept

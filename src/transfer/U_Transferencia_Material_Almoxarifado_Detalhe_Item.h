@@ -107,6 +107,8 @@ private:
     int larguraDaGrade(bool comEtiqueta) const;
     void gravaItemEContinua();
     void reabreTamanhoDigitado() noexcept;
+    // Whether the item as stored already holds total as its quantity and typed quantity.
+    static bool totalGuardado(const db::Query& it, double total);
     // Writes the size row being posted (Q_Upd_Tamanho) for the item's current row.
     void gravaTamanho();
     // A quantity typed with letters or a minus sign is refused with a message of its own.

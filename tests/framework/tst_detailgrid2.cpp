@@ -15,6 +15,7 @@
 #include "platform/ui/ShowModal.h"
 #include "shell/U_Datamodule_Library.h"
 #include "support/LibrarySession.h"
+#include "support/WindowEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -170,6 +171,7 @@ private slots:
     void enterKey();
     void menuCaptions_data();
     void menuCaptions();
+    void restoreRunsNoShowStep();
 
 private:
     void startSession(const QString& user);
@@ -851,6 +853,31 @@ void tst_DetailGrid2::menuCaptions()
     QCOMPARE(outro.B_Novo->text(), QStringLiteral("&Novo"));
     QCOMPARE(outro.B_Sair->text(), QStringLiteral("&Sair"));
     dispatcher->setActiveLanguage(1);
+}
+
+void tst_DetailGrid2::restoreRunsNoShowStep()
+{
+    ui::ScriptedPrompter prompter;
+    db::Query& dados = *m_dados;
+    dados.first();
+    const int codigo = dados.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger();
+    int showsDepois = -1;
+    QWidget* focoDepois = nullptr;
+    run([&] { m_editor->AlteraRegistro(&dados); },
+        [&](TF_Teste& f) {
+            QCOMPARE(f.shows, 1);
+            typeInto(f.EditNome, QStringLiteral("Restaurado"));
+            f.EditCodigo->setFocus(Qt::OtherFocusReason); // the user was last in another field
+            QVERIFY(minimiseAndRestore(&f));
+            showsDepois = f.shows;
+            focoDepois = QApplication::focusWidget();
+            f.Grava1->trigger();
+        });
+    QCOMPARE(showsDepois, 1);
+    QCOMPARE(focoDepois, static_cast<QWidget*>(m_editor->EditCodigo));
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(nomeNoBanco(codigo).toString(), QStringLiteral("Restaurado"));
+    QCOMPARE(m_handled, QStringList());
 }
 
 QTEST_MAIN(tst_DetailGrid2)

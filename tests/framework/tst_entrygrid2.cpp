@@ -12,6 +12,7 @@
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
 #include "support/LibrarySession.h"
+#include "support/WindowEvents.h"
 
 #include <QAction>
 #include <QApplication>
@@ -144,6 +145,8 @@ private slots:
     void atualizaValueFields();
     void enterMovesToTheNextControl_data();
     void enterMovesToTheNextControl();
+    void restoreKeepsTheFilterBase_data();
+    void restoreKeepsTheFilterBase();
 
 private:
     void startSession(const QString& user);
@@ -714,6 +717,62 @@ void tst_EntryGrid2::enterMovesToTheNextControl()
     QCOMPARE(QApplication::focusWidget()->objectName(), to);
     QCOMPARE(l.DBGrid1->selectedIndex(), column);
     QVERIFY(l.isVisible());
+}
+
+void tst_EntryGrid2::restoreKeepsTheFilterBase_data()
+{
+    QTest::addColumn<bool>("ordenado"); // the filters sort by name, and a title is clicked after
+    QTest::newRow("filter again") << false;
+    QTest::newRow("sorted filters, then a title click") << true;
+}
+
+void tst_EntryGrid2::restoreKeepsTheFilterBase()
+{
+    QFETCH(bool, ordenado);
+    showScreen();
+    TF_Lista& l = *m_lista;
+    db::Query& q = *l.Q_Almox;
+    filtra([&](TF_FiltroGlobal& f) {
+        f.MemoWhere->setPlainText(QStringLiteral("\"TERCEIROS\" = 1"));
+        if (ordenado) {
+            f.PageControl1->setCurrentIndex(1);
+            f.ListFieldOrder->setCurrentItem(f.ListFieldOrder->findItems(QStringLiteral("NOME"), Qt::MatchExactly).value(0));
+            f.B_Adiciona->click();
+        }
+        f.B_OK->click();
+    });
+    QVERIFY(q.text().contains(QStringLiteral("\"TERCEIROS\" = 1")));
+    // The task bar's minimise and restore, and the activation that follows.
+    QVERIFY(minimiseAndRestore(&l));
+    QCOMPARE(l.GetSQLPrincipal(), BaseText);
+    filtra([](TF_FiltroGlobal& f) {
+        f.MemoWhere->setPlainText(QStringLiteral("\"TERCEIROS\" = 0"));
+        f.B_OK->click(); // the ordering remembered from the first filter stays
+    });
+    QCOMPARE(m_handled, QStringList());
+    QCOMPARE(q.text(), Head + QStringLiteral(" where (\"TERCEIROS\" = 0)") +
+                           (ordenado ? Marker + QStringLiteral(" order by NOME") : QString()) +
+                           QStringLiteral("\r\n"));
+    QVERIFY(q.isActive());
+    const auto proprios = [this](const QString& orderBy) {
+        QStringList result;
+        for (const QVariantList& row : rows(m_session->db(),
+                                            QStringLiteral("SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE "
+                                                           "CODIGO_EMPRESA = 1 AND TERCEIROS = 0 ORDER BY ") +
+                                                orderBy))
+            result << row.first().toString();
+        return result;
+    };
+    QVERIFY(!proprios(QStringLiteral("NOME")).isEmpty());
+    QCOMPARE(column(q, QStringLiteral("NOME")),
+             proprios(ordenado ? QStringLiteral("NOME") : QStringLiteral("CODIGO_ALMOXARIFADO")));
+    if (!ordenado)
+        return;
+    // A title click cuts the filter at its one order marker and keeps its WHERE.
+    clickTitle(0);
+    QCOMPARE(m_handled, QStringList());
+    QVERIFY(q.isActive());
+    QCOMPARE(column(q, QStringLiteral("NOME")), proprios(QStringLiteral("CODIGO_ALMOXARIFADO")));
 }
 
 QTEST_MAIN(tst_EntryGrid2)

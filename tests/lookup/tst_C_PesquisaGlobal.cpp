@@ -8,6 +8,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
+#include "support/WindowEvents.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
@@ -43,6 +44,7 @@ private slots:
     void sortTogglesAndKeepsParameterValues();
     void sortFailureRestoresTheStatement();
     void wordSearchWithoutTheParameterShowsAnEmptyGrid();
+    void restoreKeepsTheSearch();
 
 private:
     std::unique_ptr<testsupport::LibrarySession> m_session;
@@ -443,6 +445,33 @@ void tst_C_PesquisaGlobal::wordSearchWithoutTheParameterShowsAnEmptyGrid()
     QVERIFY(!ativa);
     // The database layer's own error went to the application-wide error dialog.
     QCOMPARE(m_erros.size(), 1);
+}
+
+void tst_C_PesquisaGlobal::restoreKeepsTheSearch()
+{
+    db::Query* q = F_PesquisaGlobal->Query;
+    q->setSql(
+        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
+         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
+    F_PesquisaGlobal->RB_Conteudo->setChecked(true);
+    bool restaurou = false;
+    QString palavra;
+    QStringList achados;
+    ui::onNextModal([&](QDialog* dialog) {
+        F_PesquisaGlobal->Word_Search->setText("zqx pacote");
+        F_PesquisaGlobal->B_Pesquisar->click();
+        restaurou = testsupport::minimiseAndRestore(dialog);
+        palavra = F_PesquisaGlobal->Word_Search->text();
+        achados = coluna(*q, "Código");
+        F_PesquisaGlobal->B_OK->click();
+    });
+    QCOMPARE(F_PesquisaGlobal->Open().toString(), QString("ZQC"));
+    QVERIFY(restaurou);
+    QCOMPARE(palavra, QString("zqx pacote"));
+    QCOMPARE(achados, QStringList{"ZQC"});
+    QCOMPARE(m_erros, QStringList());
 }
 
 QTEST_MAIN(tst_C_PesquisaGlobal)

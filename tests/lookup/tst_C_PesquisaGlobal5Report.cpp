@@ -7,6 +7,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
+#include "support/WindowEvents.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,6 +65,7 @@ private slots:
     void clickInTheSelectionColumnTicksTheRow();
     void rowColoursFollowTheActiveFlag();
     void columnsFollowTheStatementOfEachCall();
+    void ticksSurviveARestore();
 
 private:
     std::unique_ptr<testsupport::LibrarySession> m_session;
@@ -667,6 +669,32 @@ void tst_C_PesquisaGlobal5Report::columnsFollowTheStatementOfEachCall()
     QCOMPARE(segunda, todas);
     QCOMPARE(filtro, todas);
     QCOMPARE(lista.value_or(QStringList{}), QStringList{"990001"});
+}
+
+void tst_C_PesquisaGlobal5Report::ticksSurviveARestore()
+{
+    TParametrosPesquisa& p = F_PesquisaGlobal5Report->parametrosPesquisa;
+    p.Sql = SqlSelecao;
+    p.utilizaMultiplasSelecao = true;
+    p.DefaultField = 2;
+    bool restaurou = false;
+    const auto lista = abre([&](TF_PesquisaGlobal5Report* f) {
+        db::Query& q = *f->Query;
+        for (int codigo : {990001, 990003}) {
+            QVERIFY(q.locate("Código", codigo));
+            q.edit();
+            q.fieldByName("SEL").setValue(1);
+            q.post();
+        }
+        restaurou = testsupport::minimiseAndRestore(f);
+        f->B_OK->click();
+    });
+    QVERIFY(restaurou);
+    QVERIFY(lista.has_value());
+    QStringList valores = *lista;
+    valores.sort();
+    QCOMPARE(valores, (QStringList{"990001", "990003"}));
+    QCOMPARE(m_erros, QStringList());
 }
 
 QTEST_MAIN(tst_C_PesquisaGlobal5Report)

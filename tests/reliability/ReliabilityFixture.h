@@ -112,24 +112,32 @@ inline QStringList differingTables(const Snapshot& a, const Snapshot& b)
 
 // The demo the reliability tests run on: the fixed scenarios (transfers 1-18, materials 1-12) and
 // few ordinary rows, so that copying a folder and reading every table back stay cheap.
-// Size-grade purchasing on, and item 900 of material 11 (sizes 38 to 42) in transfer 1 with its
-// first two sizes stored (1 and 2).
+// Size-grade purchasing on, and item 900 of product 10 (sizes P to GG) in transfer 1 with its
+// first two sizes stored (1 and 2) and generated into an input invoice: the road on which a size
+// row is stored, its label quantity.
 inline void prepareSizeGridItem(const QSqlDatabase& db)
 {
     testsupport::exec(db, "UPDATE QORTA.CONFIG_QORTA SET COMPRA_GRADE = 1, UTILIZA_QUANTIDADE_ETIQUETA = 1");
     testsupport::exec(db, "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
              "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
              "CODIGO_UNIDADE_DIGITADA, "
-             "VALOR_UNITARIO, VALOR_TOTAL) VALUES (900, 1, 11, 3, 'PR', 3, 'PR', 1, 3)");
+             "VALOR_UNITARIO, VALOR_TOTAL) VALUES (900, 1, 10, 3, 'UN', 3, 'UN', 1, 3)");
     const QList<QVariantList> produtos = testsupport::rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO "
-                                                  "WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
+                                                  "WHERE CODIGO_MATERIAL = 10 AND TIPO = 'T' "
                                                   "ORDER BY CODIGO_PRODUTO");
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 2; ++i) {
         testsupport::exec(db,
              "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
              "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
              "VALUES (:g, 900, :p, :q, 0)",
              {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
+        testsupport::exec(db,
+             "INSERT INTO QORTA_MAT.ITEM_ENTRADA_GRADE (ID_ITEM_ENTRADA_GRADE, ID_ITEM_TRANSFERENCIA, "
+             "SEQUENCIAL_PRODUTO, QUANTIDADE) "
+             "VALUES ((SELECT NVL(MAX(ID_ITEM_ENTRADA_GRADE), 0) + 1 FROM QORTA_MAT.ITEM_ENTRADA_GRADE), "
+             "900, :p, :q)",
+             {{"p", produtos.at(i).at(0)}, {"q", i + 1}});
+    }
 }
 
 inline hostdb::DemoOptions smallDemo()

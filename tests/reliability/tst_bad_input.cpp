@@ -311,12 +311,13 @@ Campo item(const QString& nome, int qual, const QStringList& referencias)
             {}};
 }
 
-// The first size (38) of the item of material 11 in transfer 1, typed into the size grid (F2,
-// the text, Enter), the cursor moved to the next size, then "&Grava". Read back: the item's sizes.
+// The label quantity of the first size (P) of the generated item of product 10 in transfer 1,
+// typed into the size grid (F2, the text, Enter), the cursor moved to the next size, then "&Grava".
+// Read back: the item's sizes.
 Campo tamanho(const QStringList& referencias)
 {
     return {
-        QStringLiteral("size quantity"),
+        QStringLiteral("size label quantity"),
         Tipo::Numero,
         true,
         referencias,
@@ -325,7 +326,7 @@ Campo tamanho(const QStringList& referencias)
         [](Tela& t, const QString& texto) {
             t.user.onWindow = [&t, texto](QDialog* dialog) {
                 if (auto* e = qobject_cast<Editor*>(dialog)) {
-                    QVERIFY(e->Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 11));
+                    QVERIFY(e->Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 10));
                     e->b_modifica->click();
                     return;
                 }
@@ -335,7 +336,7 @@ Campo tamanho(const QStringList& referencias)
                 ui::DBGrid* grade = i->DBGrid_Tamanho;
                 t.comeca();
                 grade->setFocus(Qt::OtherFocusReason);
-                grade->setCurrentIndex(grade->model()->index(0, 1));
+                grade->setCurrentIndex(grade->model()->index(0, 2));
                 QTest::keyClick(grade, Qt::Key_F2);
                 if (auto* celula = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
                     celula->selectAll();
@@ -353,7 +354,7 @@ Campo tamanho(const QStringList& referencias)
             t.visto.lido = lidoDaBase(
                 t.run,
                 QStringLiteral(
-                    "SELECT G.QUANTIDADE, I.QUANTIDADE FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G, "
+                    "SELECT G.QUANTIDADE_ETIQUETA, I.QUANTIDADE FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G, "
                     "QORTA_MAT.ITEM_TRANSFERENCIA I WHERE G.ID_ITEM_TRANSFERENCIA = I.ID_ITEM_TRANSFERENCIA "
                     "AND I.ID_ITEM_TRANSFERENCIA = 900 ORDER BY G.ID_ITEM_TRANSFERENCIA_GRADE"));
         },
@@ -571,29 +572,31 @@ const QList<Campo>& campos()
                 return Esperado{{}, "1|1.5|UN|1.5"};
             }),
         com(item(QStringLiteral("item unit"), 2, {QStringLiteral("CX"), QStringLiteral("XX")}),
-            [](const Entrada& e) {
-                if (e.texto.isEmpty())
-                    return Esperado{
-                        {QStringLiteral("Quantidade do item não informada ou unidade de medida inválida "
-                                        "para o material.")},
-                        ""};
+            [](const Entrada&) {
+                // No unit converts the typed 2 no more than a wrong one: the screen refuses both.
                 return Esperado{{QStringLiteral("Unidade medida inválida para o material informado !")}, ""};
             }),
         com(tamanho({QStringLiteral("4"), QStringLiteral("x")}),
             [](const Entrada& e) {
-                // The sizes as stored, 38 and 39, each with the item's total; a refused size leaves
-                // them as they were (the item itself is saved again by "&Grava").
-                const QString antes = QStringLiteral("1|3;2|3");
+                // The label quantities as stored, P and M, each with the item's total; a refused
+                // label leaves them as they were. A stored label leaves the total as it was and is
+                // stored before the item's save, which refuses the product each time it is saved
+                // (after the row, then by "&Grava").
+                const QString antes = QStringLiteral("0|3;0|3");
+                const QString naoMaterial = QStringLiteral(
+                    "Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!");
+                // Text that is no number never reaches the row, which is posted as it was.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE"))}, antes};
+                    return Esperado{{naoValido(e.texto, QStringLiteral("QUANTIDADE_ETIQUETA")), naoMaterial, naoMaterial},
+                                    antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
                 // The refused row stays in edit: "&Grava" posts it again and is refused again.
                 if (e.nome == QLatin1String("huge"))
                     return Esperado{{MaiorQueOCampo, MaiorQueOCampo}, antes};
                 if (e.texto.isEmpty())
-                    return Esperado{{}, QStringLiteral("0|2;2|2")};
-                return Esperado{{}, QStringLiteral("1.5|3.5;2|3.5")};
+                    return Esperado{{naoMaterial, naoMaterial}, antes};
+                return Esperado{{naoMaterial, naoMaterial}, QStringLiteral("1.5|3;0|3")};
             }),
     };
     return lista;

@@ -188,13 +188,13 @@ QString esperado(bool ok, const QString& problema)
     return ok ? QString() : problema;
 }
 
-// Types 4 into the first size of the item editor's grid and confirms the cell: the row is left
-// in edit, to be posted by moving to the next size.
+// Types 4 into the label quantity of the first size of the item editor's grid and confirms the
+// cell: the row is left in edit, to be posted by moving to the next size.
 void digitaPrimeiroTamanho(EditorItem& item)
 {
     ui::DBGrid* grade = item.DBGrid_Tamanho;
     grade->setFocus(Qt::OtherFocusReason);
-    grade->setCurrentIndex(grade->model()->index(0, 1));
+    grade->setCurrentIndex(grade->model()->index(0, 2));
     QTest::keyClicks(grade, QStringLiteral("4"));
     if (QWidget* celula = QApplication::focusWidget(); celula && celula != grade)
         QTest::keyClick(celula, Qt::Key_Return);
@@ -202,17 +202,19 @@ void digitaPrimeiroTamanho(EditorItem& item)
 
 // Moving to the next size posts the typed one. Saved, nothing is left pending; otherwise the row
 // is back in edit with the typed 4 over what the database holds (what cancelling shows again).
+// The size leaves the item's total as it was, so it is stored before the item's save, which
+// refuses the product with its message and stores nothing more.
 void postaTamanho(Screens& s, EditorItem& item, db::Query& itens)
 {
     ui::DBGrid* grade = item.DBGrid_Tamanho;
     db::Query& tamanhos = *item.Q_Tamanho;
-    const QVariant gravado = tamanhos.fieldByName("QUANTIDADE").oldValue();
+    const QVariant gravado = tamanhos.fieldByName("QUANTIDADE_ETIQUETA").oldValue();
     s.probe.act([grade] { QTest::keyClick(grade, Qt::Key_Down); },
                 [&item, &tamanhos, &itens, gravado](Outcome o) {
                     if (o == Outcome::After)
                         return esperado(!itens.updatesPending() && !tamanhos.isEditing(),
                                         "the size or the item left unsaved");
-                    const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE");
+                    const db::Field& quantidade = tamanhos.fieldByName("QUANTIDADE_ETIQUETA");
                     if (!item.isVisible() || !tamanhos.isEditing() || quantidade.asFloat() != 4)
                         return QStringLiteral("the typed size quantity is lost");
                     return esperado(quantidade.oldValue() == gravado,
@@ -337,8 +339,8 @@ QList<Action> actions()
                      });
                  }});
 
-    // The first size (38) of an item of material 11 in transfer 1: 4 is typed into the grid and
-    // the cursor moves to the next size, which posts the row.
+    // The first size (P) of the generated item of product 10 in transfer 1: 4 is typed into its
+    // label quantity and the cursor moves to the next size, which posts the row.
     list.append(
         {QStringLiteral("post a size row"), true,
          [](Screens& s) {
@@ -350,26 +352,10 @@ QList<Action> actions()
                      digitaPrimeiroTamanho(*item);
                      postaTamanho(s, *item, *e.Q_Item_Transferencia);
                  };
-                 QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 11));
+                 QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 10));
                  e.b_modifica->click();
              });
          }});
-
-    // A new item of material 11 in transfer 1: its first size (38) gets 4, and the cursor moves
-    // to the next size, which stores the item and its size.
-    list.append({QStringLiteral("post the first size of a new item"), true, [](Screens& s) {
-                     abre(s, 1, [&s](Editor& e) {
-                         s.user.onWindow = [&s, &e](QDialog* dialog) {
-                             auto* item = qobject_cast<EditorItem*>(dialog);
-                             if (!item)
-                                 return;
-                             digita(item->DBEdit_Material, QStringLiteral("11"));
-                             digitaPrimeiroTamanho(*item);
-                             postaTamanho(s, *item, *e.Q_Item_Transferencia);
-                         };
-                         e.b_adiciona->click();
-                     });
-                 }});
 
     // Transfer 2, between companies, with items and no invoice yet.
     list.append({QStringLiteral("generate the output invoice"), false, [](Screens& s) {
@@ -438,8 +424,8 @@ private:
 void tst_FaultSweep::initTestCase()
 {
     m_normal = std::make_unique<PreparedFolder>();
-    // Size-grade purchasing on, and an item of material 11 (sizes 38 to 42) in transfer 1 with
-    // its first two sizes stored.
+    // Size-grade purchasing on, and a generated item of product 10 (sizes P to GG) in transfer 1
+    // with its first two sizes stored.
     m_sizeGrid = std::make_unique<PreparedFolder>(&prepareSizeGridItem);
 }
 

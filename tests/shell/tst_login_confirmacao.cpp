@@ -7,12 +7,16 @@
 #include "shell/U_Login_Confirmacao.h"
 #include "support/LibrarySession.h"
 
+#include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QTemporaryFile>
 #include <QToolButton>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cstdio>
 #include <functional>
@@ -96,6 +100,8 @@ private slots:
     void permiteClienteDevRomaneio_data();
     void permiteClienteDevRomaneio();
     void passwordNeverShows();
+    void refillOnlyAfterAnotherWindowOfTheProgram_data();
+    void refillOnlyAfterAnotherWindowOfTheProgram();
 
 private:
     // Shows F_Login_Confirmacao modally; action acts on it while it is open. A dialog the action
@@ -440,6 +446,53 @@ void tst_Login_Confirmacao::passwordNeverShows()
         QVERIFY2(!text.contains(wrong, Qt::CaseInsensitive), qPrintable(text));
         QVERIFY2(!text.contains(right, Qt::CaseInsensitive), qPrintable(text));
     }
+}
+
+void tst_Login_Confirmacao::refillOnlyAfterAnotherWindowOfTheProgram_data()
+{
+    QTest::addColumn<bool>("outroPrograma"); // the user went to another application first
+    QTest::addColumn<bool>("outraJanela");   // a window of this program was active before the login again
+    QTest::addColumn<QString>("usuario");    // in the user field once the login is active again
+    QTest::newRow("back from another application") << true << false << "SUPERVISOR";
+    QTest::newRow("after a window of the program") << false << true << "ALMOX";
+    QTest::newRow("another application, then a window of the program") << true << true << "ALMOX";
+}
+
+void tst_Login_Confirmacao::refillOnlyAfterAnotherWindowOfTheProgram()
+{
+    QFETCH(bool, outroPrograma);
+    QFETCH(bool, outraJanela);
+    QFETCH(QString, usuario);
+    using Entrega = QWindowSystemInterface::SynchronousDelivery;
+    ui::ScriptedPrompter prompter;
+    QString depois;
+    bool saiu = false, voltou = false;
+    runDialog([&](TF_Login_Confirmacao& login) {
+        QVERIFY(login.isActiveWindow());
+        QCOMPARE(login.Usuario->text(), QStringLiteral("ALMOX"));
+        login.Usuario->clear();
+        QTest::keyClicks(login.Usuario, QStringLiteral("supervisor"));
+        if (outroPrograma) {
+            // The window system gives the focus to a window of another application.
+            QWindowSystemInterface::handleWindowActivated<Entrega>(nullptr);
+            saiu = QGuiApplication::applicationState() != Qt::ApplicationActive && !login.isActiveWindow();
+        }
+        if (outraJanela) {
+            // A window of this program over the login (a message box, say), then closed.
+            QDialog outra(&login);
+            outra.show();
+            QWindowSystemInterface::handleWindowActivated<Entrega>(outra.windowHandle());
+            QVERIFY(QTest::qWaitForWindowActive(&outra));
+            outra.close();
+        }
+        QWindowSystemInterface::handleWindowActivated<Entrega>(login.windowHandle());
+        voltou = QTest::qWaitForWindowActive(&login);
+        depois = login.Usuario->text();
+    });
+    QCOMPARE(saiu, outroPrograma);
+    QVERIFY(voltou);
+    QCOMPARE(depois, usuario);
+    QCOMPARE(prompter.calls().size(), 0);
 }
 
 QTEST_MAIN(tst_Login_Confirmacao)

@@ -8,6 +8,7 @@
 #include "platform/ui/DBDateEdit.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/ScriptedPrompter.h"
 #include "platform/ui/ShowModal.h"
@@ -50,6 +51,8 @@ private slots:
     void origemConferidaAoSairDoCampo_data();
     void origemConferidaAoSairDoCampo();
     void destinoNaoEncontradoNadaFaz();
+    void destinoAlteradoNaoEncontradoNaoMostraONomeAntigo();
+    void primeiraGravacaoRecusadaDeixaCorrigir();
     void geraDependeDosAlmoxarifados_data();
     void geraDependeDosAlmoxarifados();
     void pesquisaPorF3GravaOCodigo();
@@ -239,6 +242,75 @@ void tst_TransferenciaDetalhe::destinoNaoEncontradoNadaFaz()
     QCOMPARE(codigo.toInt(), 999);
     QVERIFY(nome.isNull());
     QVERIFY(empresa.isNull());
+}
+
+void tst_TransferenciaDetalhe::destinoAlteradoNaoEncontradoNaoMostraONomeAntigo()
+{
+    const QString nomeDois = scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2").toString();
+    QString nomeAntes, nomeDepois;
+    QVariant codigo, empresa, terceiros;
+    nova([&](Editor& e) {
+        digita(e.DBEdit1, "1");
+        digita(e.DBEdit2, "2");
+        nomeAntes = e.DBText2->text();
+        digita(e.DBEdit2, "999");
+        nomeDepois = e.DBText2->text();
+        db::Query& q = *m_lista->Q_Transferencia;
+        codigo = q.fieldByName("CODIGO_ALMOXARIFADO_DESTINO").value();
+        empresa = q.fieldByName("CODIGO_EMPRESA_DESTINO").value();
+        terceiros = q.fieldByName("TERCEIROS_DESTINO").value();
+    });
+    QVERIFY(!nomeDois.isEmpty());
+    QCOMPARE(nomeAntes, nomeDois);
+    QCOMPARE(nomeDepois, QString());
+    // No message but the closing question, and nothing else of the header changes: the typed
+    // code stays for the save.
+    QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
+    QCOMPARE(codigo.toInt(), 999);
+    const QList<QVariantList> dois =
+        rows(db(), "SELECT CODIGO_EMPRESA, TERCEIROS FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2");
+    QCOMPARE(empresa.toInt(), dois.value(0).value(0).toInt());
+    QCOMPARE(terceiros.isNull(), dois.value(0).value(1).isNull());
+    QCOMPARE(terceiros.toInt(), dois.value(0).value(1).toInt());
+}
+
+void tst_TransferenciaDetalhe::primeiraGravacaoRecusadaDeixaCorrigir()
+{
+    double id = 0;
+    QStringList recusa;
+    bool codigosEditaveis = false, pesquisas = false, novaNaLista = false;
+    QString nomeAoLado;
+    int antes = -1;
+    nova([&](Editor& e) {
+        id = m_lista->Q_Transferencia->fieldByName("ID_TRANSFERENCIA").asFloat();
+        digita(e.DBEdit1, "1");
+        digita(e.DBEdit2, "2");
+        digita(e.DBEdit2, "999");
+        e.b_adiciona->click(); // stores the header before its first item: the database refuses it
+        recusa = m_erros;
+        m_erros.clear();
+        codigosEditaveis = !e.DBEdit1->isReadOnly() && !e.DBEdit2->isReadOnly() && !e.DBDateEdit1->isReadOnly();
+        pesquisas = e.b_almoxarifado->isEnabled() && e.b_almoxarifado_destino->isEnabled();
+        nomeAoLado = e.DBText2->text();
+        antes = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}}).toInt();
+        // The user corrects the destination and saves.
+        digita(e.DBEdit2, "2");
+        e.B_Grava->click();
+        novaNaLista = m_lista->Q_Transferencia->locate("ID_TRANSFERENCIA", id);
+    });
+    QCOMPARE(recusa.size(), 1);
+    QVERIFY2(recusa.value(0).contains("Almoxarifado de destino não informado ou não cadastrado."),
+             qPrintable(recusa.value(0)));
+    QCOMPARE(antes, 0);
+    QVERIFY(codigosEditaveis);
+    QVERIFY(pesquisas);
+    QCOMPARE(nomeAoLado, QString());
+    QVERIFY(novaNaLista);
+    QCOMPARE(rows(db(),
+                  "SELECT CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO FROM QORTA_MAT.TRANSFERENCIA "
+                  "WHERE ID_TRANSFERENCIA = :id",
+                  {{"id", id}}),
+             (QList<QVariantList>{{1.0, 2.0}}));
 }
 
 void tst_TransferenciaDetalhe::geraDependeDosAlmoxarifados_data()
@@ -627,7 +699,7 @@ void tst_TransferenciaDetalhe::teclasDaGrade()
 
 void tst_TransferenciaDetalhe::itensGeradosEmAzul()
 {
-    // Transfer 17's item of safety boots has sizes generated into its receipt.
+    // Transfer 17's item of uniform shirts has sizes generated into its receipt.
     QColor gerado, comum, selecionado;
     abre(17, [&](Editor& e) {
         QStyleOptionViewItem opcao;

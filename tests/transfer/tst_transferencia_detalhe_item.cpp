@@ -5,6 +5,7 @@
 #include "lookup/LookupDialogs.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -38,7 +39,8 @@ using Icon = ui::Prompter::Icon;
 // warehouse 10 of company 2. Material 1 is in UN with CX (100) and CT (12); 2 in PR with a sales
 // box CX of 12; 4 in SC with KG (0.02); 5 is deactivated in warehouse 1; 6 is not registered in
 // company 2; 7 is blocked; 8 was blocked and released; 9 is of direct application; 10 is a
-// product ('P') sold in sizes; 11 a material sold in sizes 38 to 42, whose sizes the grid takes.
+// product ('P') sold in sizes P to GG, whose sizes the grid takes; 11 a material sold in sizes 38
+// to 42, whose quantity is typed as any material's.
 class tst_TransferenciaDetalheItem final : public QObject
 {
     Q_OBJECT
@@ -67,9 +69,13 @@ private slots:
     void newItemInSizeGridModeShowsNoMessage();
     void sizeGridFollowsTheMaterial_data();
     void sizeGridFollowsTheMaterial();
-    void firstSizeSavesTheItemAndQuantityIsTheSum();
-    void sizesTypedInTheGridAreStored();
+    void firstSizeOfAProductIsRefusedWithItsItem();
+    void materialSoldInSizesIsTypedAsAQuantity();
     void generatedItemKeepsItsSizesButNotItsLabels();
+    void sizeOfARefusedItemIsNotStored();
+    void refusedUnitBlanksTheMainQuantity();
+    void quantityNoUnitConvertsIsRefused_data();
+    void quantityNoUnitConvertsIsRefused();
     void titleClickSortsTheSizes();
     void f3OpensTheMaterialLookup();
     void f3OpensTheUnitLookup();
@@ -94,9 +100,9 @@ private:
     static void digitaSemSair(ui::DBEdit* edit, const QString& texto);
     // Presses Enter in the field that has the focus until target has it, as the user walks the form.
     static void enterAte(QWidget* alvo);
-    // An item of material 11 in transfer 1 whose sizes 38, 39 and 40 (1, 2 and 2) were already
-    // generated into an input invoice. Returns its key.
-    QVariant itemGerado() const;
+    // An item of product 10 in transfer 1 whose sizes P, M and G (1, 2 and 2) are stored, and, when
+    // gerado, were already generated into an input invoice. Returns its key.
+    QVariant itemGerado(bool gerado = true) const;
     QVariant idItem(int transferencia, int material) const;
     int itensNoBanco(int transferencia) const;
     // Company 2 records the receipt of a transfer's output invoice in its own database, through a
@@ -209,18 +215,18 @@ void tst_TransferenciaDetalheItem::enterAte(QWidget* alvo)
     QCOMPARE(QApplication::focusWidget(), alvo);
 }
 
-QVariant tst_TransferenciaDetalheItem::itemGerado() const
+QVariant tst_TransferenciaDetalheItem::itemGerado(bool gerado) const
 {
     const QVariant id = scalar(db(), "SELECT QORTA_MAT.SQ_ITEM_TRANSFERENCIA.NEXTVAL FROM DUAL");
     exec(
         db(),
         "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, CODIGO_MATERIAL, "
         "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO, "
-        "VALOR_TOTAL) VALUES (:id, 1, 11, 5, 'PR', 5, 'PR', 1, 5)",
+        "VALOR_TOTAL) VALUES (:id, 1, 10, 5, 'UN', 5, 'UN', 1, 5)",
         {{"id", id}});
     const QList<QVariantList> produtos =
         rows(db(), "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO "
-                   "WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' ORDER BY CODIGO_PRODUTO");
+                   "WHERE CODIGO_MATERIAL = 10 AND TIPO = 'T' ORDER BY CODIGO_PRODUTO");
     const double quantidades[] = {1, 2, 2};
     for (int i = 0; i < 3; ++i) {
         exec(db(),
@@ -229,6 +235,8 @@ QVariant tst_TransferenciaDetalheItem::itemGerado() const
              "SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
              "VALUES (QORTA_MAT.SQ_ITEM_TRANSFERENCIA_GRADE.NEXTVAL, :id, :p, :q, :q)",
              {{"id", id}, {"p", produtos.at(i).at(0)}, {"q", quantidades[i]}});
+        if (!gerado)
+            continue;
         exec(db(),
              "INSERT INTO QORTA_MAT.ITEM_ENTRADA_GRADE (ID_ITEM_ENTRADA_GRADE, ID_ITEM_TRANSFERENCIA, "
              "SEQUENCIAL_PRODUTO, QUANTIDADE) "
@@ -615,6 +623,76 @@ void tst_TransferenciaDetalheItem::unitTheMaterialDoesNotHave()
              QStringLiteral("CX"));
 }
 
+void tst_TransferenciaDetalheItem::refusedUnitBlanksTheMainQuantity()
+{
+    // 2 CX of material 2 are 24 PR. KG is not a unit of it: "Quantidade Principal" no longer tells
+    // the truth and is blanked, the field keeps what it held; CX again shows it again.
+    abreTransferencia(1);
+    const QVariant id = idItem(1, 2);
+    ui::ScriptedPrompter prompter;
+    QString antes, recusada, depois, campoNaRecusa;
+    alteraItem(id.toDouble(), [&] {
+        antes = item().DBText_Quantidade->text();
+        enterAte(item().DBEdit_Unidade);
+        digita(item().DBEdit_Unidade, QStringLiteral("KG"));
+        recusada = item().DBText_Quantidade->text();
+        campoNaRecusa = itens().fieldByName(QStringLiteral("QUANTIDADE")).displayText();
+        digita(item().DBEdit_Unidade, QStringLiteral("CX"));
+        depois = item().DBText_Quantidade->text();
+    });
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Unidade medida inválida para o material informado !")});
+    QVERIFY(!antes.isEmpty());
+    QCOMPARE(recusada, QString());
+    QCOMPARE(campoNaRecusa, antes);
+    QCOMPARE(depois, antes);
+    QCOMPARE(rows(db(),
+                  "SELECT QUANTIDADE, CODIGO_UNIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                  "WHERE ID_ITEM_TRANSFERENCIA = :id",
+                  {{"id", id}}),
+             QList<QVariantList>({{24.0, QStringLiteral("CX")}}));
+}
+
+void tst_TransferenciaDetalheItem::quantityNoUnitConvertsIsRefused_data()
+{
+    QTest::addColumn<bool>("salvando"); // the refusal comes from the item's save, not from the unit
+    // The unit left empty: no unit converts the typed quantity.
+    QTest::newRow("unit left empty") << false;
+    // The material changed to one without the typed unit, and "&Grava" pressed at once: only the
+    // material is checked before the save converts the quantity.
+    QTest::newRow("material changed under its unit") << true;
+}
+
+void tst_TransferenciaDetalheItem::quantityNoUnitConvertsIsRefused()
+{
+    QFETCH(bool, salvando);
+    abreTransferencia(1);
+    const QVariant id = idItem(1, 2);
+    const QString doItem = QStringLiteral("SELECT CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_DIGITADA, "
+                                          "CODIGO_UNIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                                          "WHERE ID_ITEM_TRANSFERENCIA = :id");
+    const QList<QVariantList> antes = rows(db(), doItem, {{"id", id}});
+    const int itensAntes = itensNoBanco(1);
+    ui::ScriptedPrompter prompter;
+    bool aberto = false;
+    alteraItem(id.toDouble(), [&] {
+        if (salvando) {
+            digitaSemSair(item().DBEdit_Material, QStringLiteral("4"));
+        } else {
+            enterAte(item().DBEdit_Unidade);
+            digita(item().DBEdit_Unidade, QString());
+        }
+        item().B_Grava->click();
+        aberto = item().isVisible();
+    });
+    const QString invalida = QStringLiteral("Unidade medida inválida para o material informado !");
+    // Refused twice: on leaving the unit and by "&Grava", which leaves the unit first; or when the
+    // material check's focus passes through the quantity, and by the save's own conversion.
+    QCOMPARE(prompter.texts(), (QStringList{invalida, invalida}));
+    QVERIFY(aberto);
+    QCOMPARE(rows(db(), doItem, {{"id", id}}), antes);
+    QCOMPARE(itensNoBanco(1), itensAntes);
+}
+
 void tst_TransferenciaDetalheItem::badQuantityIsRefused_data()
 {
     QTest::addColumn<QString>("texto");
@@ -777,11 +855,11 @@ void tst_TransferenciaDetalheItem::sizeGridFollowsTheMaterial_data()
     QTest::addColumn<QStringList>("mensagens");
     QTest::addColumn<bool>("gradeEditavel");
     QTest::addColumn<int>("tamanhos");
-    // The grid opens for a material sold in sizes; a product sold in sizes, which can never be saved
-    // as an item, keeps it closed and is refused by the type step.
+    // The grid opens for a product sold in sizes, which the type step then refuses as an item of
+    // its own; a material sold in sizes is typed as a quantity.
     QTest::newRow("product sold in sizes")
-        << "10" << QStringList{"Atenção! Somente é permitido informar material!"} << false << 4;
-    QTest::newRow("material sold in sizes") << "11" << QStringList() << true << 5;
+        << "10" << QStringList{"Atenção! Somente é permitido informar material!"} << true << 4;
+    QTest::newRow("material sold in sizes") << "11" << QStringList() << false << 5;
     QTest::newRow("material without sizes") << "1" << QStringList() << false << 0;
 }
 
@@ -813,63 +891,52 @@ void tst_TransferenciaDetalheItem::sizeGridFollowsTheMaterial()
     QCOMPARE(linhas, tamanhos);
 }
 
-void tst_TransferenciaDetalheItem::firstSizeSavesTheItemAndQuantityIsTheSum()
+void tst_TransferenciaDetalheItem::firstSizeOfAProductIsRefusedWithItsItem()
 {
+    // Posting the first size saves the new item first; the item's check refuses a product, so
+    // neither the item nor its size is stored.
     configura(1);
     abreTransferencia(1);
     const int antes = itensNoBanco(1);
+    const int gradesAntes = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE").toInt();
     ui::ScriptedPrompter prompter;
-    QVariant id;
     QStringList tamanhos;
-    int itensAposPrimeiro = 0;
-    QVariantList aposPrimeiro, aposSegundo;
-    QColor corTexto;
+    bool gradeLivre = false, recusado = false;
+    double mostrado = -1;
     novoItem([&] {
-        digita(item().DBEdit_Material, QStringLiteral("11"));
-        id = itens().fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value();
+        digita(item().DBEdit_Material, QStringLiteral("10"));
+        gradeLivre = !item().DBGrid_Tamanho->isReadOnly();
         db::Query& grade = *item().Q_Tamanho;
         for (grade.first(); !grade.eof(); grade.next())
             tamanhos << grade.fieldByName(QStringLiteral("SIGLA")).asString();
         grade.first();
         grade.edit();
         grade.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(3);
-        grade.post();
-        itensAposPrimeiro = itensNoBanco(1);
-        aposPrimeiro = rows(db(),
-                            "SELECT QUANTIDADE, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA "
-                            "FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :id",
-                            {{"id", id}})
-                           .value(0);
-        grade.next();
-        grade.edit();
-        grade.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(2);
-        grade.fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setAsFloat(1);
-        corTexto = item().DBGrid_Tamanho->cellOption(0, 1).palette.color(QPalette::Text);
-        item().B_Grava->click();
+        try {
+            grade.post();
+        } catch (const ui::Abort&) {
+            recusado = true;
+        }
+        grade.first();
+        mostrado = grade.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     });
-    QCOMPARE(prompter.texts(), QStringList());
-    QCOMPARE(tamanhos, QStringList({"38", "39", "40", "41", "42"}));
-    QCOMPARE(itensAposPrimeiro, antes + 1);
-    QCOMPARE(aposPrimeiro, QVariantList({3.0, 3.0, QStringLiteral("PR")}));
-    QCOMPARE(corTexto, ui::colors::windowText());
-    const QList<QVariantList> grade =
-        rows(db(),
-             "SELECT T.SIGLA, G.QUANTIDADE, G.QUANTIDADE_ETIQUETA "
-             "FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G, QORTA_VEN.PRODUTO P, "
-             "QORTA_VEN.TAMANHO T WHERE G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO "
-             "AND P.ID_TAMANHO = T.ID_TAMANHO AND G.ID_ITEM_TRANSFERENCIA = :id "
-             "ORDER BY T.SIGLA",
-             {{"id", id}});
-    QCOMPARE(grade,
-             QList<QVariantList>({{QStringLiteral("38"), 3.0, 0.0}, {QStringLiteral("39"), 2.0, 1.0}}));
-    QCOMPARE(rows(db(),
-                  "SELECT QUANTIDADE, QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
-                  "WHERE ID_ITEM_TRANSFERENCIA = :id",
-                  {{"id", id}}),
-             QList<QVariantList>({{5.0, 5.0}}));
+    // Refused on leaving the code, and again by the item's save, which checks the code first.
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
+    QVERIFY(gradeLivre);
+    QStringList siglas;
+    for (const QVariantList& linha :
+         rows(db(), "SELECT T.SIGLA FROM QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T WHERE P.ID_TAMANHO = T.ID_TAMANHO "
+                    "AND P.CODIGO_MATERIAL = 10 AND P.TIPO = 'T' ORDER BY P.CODIGO_PRODUTO"))
+        siglas << linha.value(0).toString();
+    QCOMPARE(siglas.size(), 4);
+    QCOMPARE(tamanhos, siglas);
+    QVERIFY(recusado);
+    QCOMPARE(mostrado, 0.0); // the check run by the save shows the sizes as stored again
+    QCOMPARE(itensNoBanco(1), antes);
+    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE").toInt(), gradesAntes);
 }
 
-void tst_TransferenciaDetalheItem::sizesTypedInTheGridAreStored()
+void tst_TransferenciaDetalheItem::materialSoldInSizesIsTypedAsAQuantity()
 {
     configura(1);
     abreTransferencia(1);
@@ -880,35 +947,26 @@ void tst_TransferenciaDetalheItem::sizesTypedInTheGridAreStored()
             .toDouble();
     ui::ScriptedPrompter prompter;
     QVariant id;
-    bool gradeComFoco = false;
-    QModelIndex celulaInicial;
+    bool gradeTravada = false, quantidadeComFoco = false;
+    int tamanhos = -1;
     novoItem([&] {
         digita(item().DBEdit_Material, QStringLiteral("11"));
-        ui::DBGrid* grade = item().DBGrid_Tamanho;
-        gradeComFoco = QApplication::focusWidget() == grade;
+        gradeTravada = item().DBGrid_Tamanho->isReadOnly();
+        tamanhos = item().Q_Tamanho->recordCount();
+        quantidadeComFoco = QApplication::focusWidget() == item().DBEdit_Quantidade;
         id = itens().fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value();
-        // Size 38: the grid starts in its quantity; typed over, confirmed, and the row left stores it.
-        celulaInicial = grade->currentIndex();
-        QTest::keyClicks(grade, QStringLiteral("4"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QTest::keyClick(grade, Qt::Key_Down);
-        // Size 40: still being typed when "&Grava" is pressed.
-        grade->setCurrentIndex(grade->model()->index(2, 1));
-        QTest::keyClicks(grade, QStringLiteral("6"));
+        digita(item().DBEdit_Quantidade, QStringLiteral("10"));
         item().B_Grava->click();
     });
     QCOMPARE(prompter.texts(), QStringList());
-    QVERIFY(gradeComFoco);
-    QCOMPARE(celulaInicial.row(), 0);
-    QCOMPARE(celulaInicial.column(), 1);
+    QVERIFY(gradeTravada);
+    QCOMPARE(tamanhos, 5);
+    QVERIFY(quantidadeComFoco);
     QCOMPARE(itensNoBanco(1), antes + 1);
-    QCOMPARE(rows(db(),
-                  "SELECT T.SIGLA, G.QUANTIDADE, G.QUANTIDADE_ETIQUETA "
-                  "FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G, QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T "
-                  "WHERE G.SEQUENCIAL_PRODUTO = P.SEQUENCIAL_PRODUTO AND P.ID_TAMANHO = T.ID_TAMANHO "
-                  "AND G.ID_ITEM_TRANSFERENCIA = :id ORDER BY T.SIGLA",
-                  {{"id", id}}),
-             QList<QVariantList>({{QStringLiteral("38"), 4.0, 0.0}, {QStringLiteral("40"), 6.0, 0.0}}));
+    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id",
+                    {{"id", id}})
+                 .toInt(),
+             0);
     QCOMPARE(
         rows(
             db(),
@@ -952,7 +1010,10 @@ void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
         grade.fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA")).setAsFloat(4);
         item().B_Grava->click();
     });
-    QCOMPARE(prompter.texts(), QStringList());
+    // The product is refused as an item of its own on showing, and by its item's save after the
+    // size row (posted by "&Grava"), which was stored first: a label quantity leaves the item's
+    // total as it was. The generated item's code is locked: leaving it checks nothing.
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!")}));
     QVERIFY(quantidadeTravada);
     QVERIFY(!etiquetaTravada);
     QVERIFY(recusou);
@@ -971,6 +1032,38 @@ void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
              4.0);
 }
 
+void tst_TransferenciaDetalheItem::sizeOfARefusedItemIsNotStored()
+{
+    // A size quantity changes the item's total: the size and the total are one change, and the
+    // item's check refusing the product undoes the size as well.
+    configura(1);
+    const QVariant id = itemGerado(false);
+    abreTransferencia(1);
+    const QString gradeDoItem = QStringLiteral("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA FROM "
+                                               "QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id "
+                                               "ORDER BY SEQUENCIAL_PRODUTO");
+    const QList<QVariantList> antes = rows(db(), gradeDoItem, {{"id", id}});
+    ui::ScriptedPrompter prompter;
+    bool emEdicao = false;
+    QVariant digitado;
+    alteraItem(id.toDouble(), [&] {
+        db::Query& grade = *item().Q_Tamanho;
+        grade.first();
+        grade.edit();
+        grade.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(4);
+        item().B_Grava->click();
+        emEdicao = grade.isEditing();
+        digitado = grade.fieldByName(QStringLiteral("QUANTIDADE")).value();
+    });
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
+    QVERIFY(emEdicao);
+    QCOMPARE(digitado.toDouble(), 4.0);
+    QCOMPARE(rows(db(), gradeDoItem, {{"id", id}}), antes);
+    QCOMPARE(rows(db(), "SELECT QUANTIDADE, QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                        "WHERE ID_ITEM_TRANSFERENCIA = :id", {{"id", id}}),
+             QList<QVariantList>({{5.0, 5.0}}));
+}
+
 void tst_TransferenciaDetalheItem::titleClickSortsTheSizes()
 {
     configura(1);
@@ -987,9 +1080,9 @@ void tst_TransferenciaDetalheItem::titleClickSortsTheSizes()
         for (grade.first(); !grade.eof(); grade.next())
             segundo << grade.fieldByName(QStringLiteral("QUANTIDADE")).asString();
     });
-    QCOMPARE(prompter.texts(), QStringList());
-    QCOMPARE(primeiro, QStringList({"0", "0", "1", "2", "2"}));
-    QCOMPARE(segundo, QStringList({"2", "2", "1", "0", "0"}));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Atenção! Somente é permitido informar material!")});
+    QCOMPARE(primeiro, QStringList({"0", "1", "2", "2"}));
+    QCOMPARE(segundo, QStringList({"2", "2", "1", "0"}));
 }
 
 // --- lookups ------------------------------------------------------------------------------------
@@ -1052,20 +1145,14 @@ void tst_TransferenciaDetalheItem::f3OpensTheUnitLookup()
 
 void tst_TransferenciaDetalheItem::f3DoesNothingWhileTheButtonIsDisabled()
 {
-    // Once the first size has saved the new item, the transfer editor locks its material.
-    configura(1);
+    // A new item offers its material lookup; an item only viewed has it disabled.
     abreTransferencia(1);
     ui::ScriptedPrompter prompter;
     bool habilitadoAntes = false, habilitadoDepois = true, codigoTravado = false;
     int pendentes = 0;
-    novoItem([&] {
-        digita(item().DBEdit_Material, QStringLiteral("11"));
-        habilitadoAntes = item().b_material->isEnabled();
-        db::Query& grade = *item().Q_Tamanho;
-        grade.first();
-        grade.edit();
-        grade.fieldByName(QStringLiteral("QUANTIDADE")).setAsFloat(1);
-        grade.post();
+    novoItem([&] { habilitadoAntes = item().b_material->isEnabled(); });
+    QVERIFY(itens().locate(QStringLiteral("ID_ITEM_TRANSFERENCIA"), idItem(1, 2)));
+    naTela([&] {
         habilitadoDepois = item().b_material->isEnabled();
         codigoTravado = item().DBEdit_Material->isReadOnly();
         ui::onNextModal([](QDialog* dialog) { dialog->reject(); });
@@ -1074,6 +1161,7 @@ void tst_TransferenciaDetalheItem::f3DoesNothingWhileTheButtonIsDisabled()
         pendentes = ui::pendingModalActions();
         ui::clearModalActions();
     });
+    item().ConsultaRegistro(&itens());
     QCOMPARE(prompter.texts(), QStringList());
     QVERIFY(habilitadoAntes);
     QVERIFY(!habilitadoDepois);

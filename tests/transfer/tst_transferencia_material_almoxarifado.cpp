@@ -1,3 +1,4 @@
+#include "hostdb/Driver.h"
 #include "hostdb/Session.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
@@ -62,6 +63,8 @@ private slots:
     void rowColours();
     void deleteAvailability_data();
     void deleteAvailability();
+    void deleteAvailabilityOnTheFirstRow_data();
+    void deleteAvailabilityOnTheFirstRow();
     void loginByInvoiceSituation_data();
     void loginByInvoiceSituation();
     void titleSortToggles();
@@ -71,6 +74,8 @@ private slots:
     void newTransferDefaults();
     void deleteThroughTheLogin();
     void wholeRoadToANewTransfer();
+    void failedSecondListLeavesTheFirst_data();
+    void failedSecondListLeavesTheFirst();
 
 private:
     TF_Transferencia_Material_Almoxarifado* openList();
@@ -191,6 +196,33 @@ void tst_TransferenciaMaterialAlmoxarifado::deleteAvailability()
         box->click();
     db::Query& q = *list->Q_Transferencia;
     QVERIFY(q.locate("SITUACAO_NOTA_SAIDA", invoice));
+    QCOMPARE(list->B_Exclui->isEnabled(), enabled);
+    QCOMPARE(list->Exclui1->isEnabled(), enabled);
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::deleteAvailabilityOnTheFirstRow_data()
+{
+    deleteAvailability_data();
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::deleteAvailabilityOnTheFirstRow()
+{
+    QFETCH(QString, invoice);
+    QFETCH(bool, enabled);
+    // A transfer with that invoice becomes the newest pending one, so the list opens on it.
+    const QVariant id = scalar(db(),
+                               "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N "
+                               "WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA "
+                               "AND NVL(N.SITUACAO,'X') = :s",
+                               {{"s", invoice}});
+    QVERIFY(!id.isNull());
+    exec(db(), "UPDATE QORTA_MAT.TRANSFERENCIA SET DATA = :d, SITUACAO = 'P' WHERE ID_TRANSFERENCIA = :id",
+         {{"d", QDateTime(QDate(2099, 1, 1), QTime(0, 0))}, {"id", id}});
+    auto* list = openList();
+    db::Query& q = *list->Q_Transferencia;
+    QCOMPARE(q.recNo(), 1);
+    QCOMPARE(q.fieldByName("ID_TRANSFERENCIA").asFloat(), id.toDouble());
+    QCOMPARE(q.fieldByName("SITUACAO_NOTA_SAIDA").asString(), invoice);
     QCOMPARE(list->B_Exclui->isEnabled(), enabled);
     QCOMPARE(list->Exclui1->isEnabled(), enabled);
 }
@@ -368,6 +400,41 @@ void tst_TransferenciaMaterialAlmoxarifado::wholeRoadToANewTransfer()
     QCOMPARE(stored[0][3].toString(), QString("P"));
     QVERIFY(list->Q_Transferencia->locate("ID_TRANSFERENCIA", id)); // shown in the list
     QCOMPARE(list->Q_Transferencia->fieldByName("NOME_ALMOXARIFADO").asString(), warehouses[0][1].toString());
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::failedSecondListLeavesTheFirst_data()
+{
+    QTest::addColumn<bool>("last"); // the last statement of the list's filling, or its first
+    QTest::newRow("first statement") << false;
+    QTest::newRow("last statement") << true;
+}
+
+void tst_TransferenciaMaterialAlmoxarifado::failedSecondListLeavesTheFirst()
+{
+    QFETCH(bool, last);
+    // How many statements building a list sends.
+    hostdb::instruments::resetStatementCount();
+    std::make_unique<TF_Transferencia_Material_Almoxarifado>().reset();
+    const qint64 filling = hostdb::instruments::statementCount();
+    QVERIFY(filling >= 1);
+    Library::executa_transferencia(false);
+    auto* first = qobject_cast<TF_Transferencia_Material_Almoxarifado*>(Library::transferList());
+    QVERIFY(first);
+    QCOMPARE(F_Transferencia_Material_Almoxarifado, first);
+    hostdb::instruments::failStatement(last ? filling : 1);
+    QString failure;
+    try {
+        Library::executa_transferencia(false);
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    hostdb::instruments::failStatement(0);
+    QVERIFY2(failure.contains("ORA-20999"), qPrintable(failure));
+    // The list still on screen is the list the item editors read.
+    QCOMPARE(F_Transferencia_Material_Almoxarifado, first);
+    QCOMPARE(Library::transferList(), static_cast<QWidget*>(first));
+    first->AtualizaGrid();
+    QVERIFY(F_Transferencia_Material_Almoxarifado->Q_Transferencia->isActive());
 }
 
 QTEST_MAIN(tst_TransferenciaMaterialAlmoxarifado)
