@@ -1,5 +1,4 @@
 #include "hostdb/DemoFiles.h"
-#include "reliability/ReliabilityFixture.h"
 #include "hostdb/Sqlite.h"
 #include "support/HostDb.h"
 
@@ -359,7 +358,7 @@ private slots:
         m_second.reset();
         for (int commit = 1;; ++commit) {
             HostDb host;
-            reliability::prepareSizeGridItem(host.open(QStringLiteral("preparo")));
+            prepareSizedItem(host.open(QStringLiteral("preparo")));
             QSqlDatabase::database(QStringLiteral("preparo"), false).close();
             const QStringList before = everyRow(host.folder());
             SessionProcess session(QStringLiteral("morta"), host.folder(), QStringLiteral("ALMOX"));
@@ -370,7 +369,7 @@ private slots:
             const QString line = session.reply();
             if (line != QStringLiteral("em-transacao")) {
                 // The action ended before its n-th commit: it was killed at each of the others.
-                QCOMPARE(line, sucesso);
+                QVERIFY2(line == sucesso, qPrintable(session.diagnostics()));
                 QVERIFY2(commit > 1, "the action wrote nothing");
                 QVERIFY(everyRow(host.folder()) != before);
                 QCOMPARE(inconsistencies(host.folder()), QStringList());
@@ -386,6 +385,29 @@ private slots:
     }
 
 private:
+    // Size-grade purchasing on, and item 900 of material 11 (type 'M', sold in sizes 38 to 42) in
+    // transfer 1 with its first two sizes stored (1 and 2). The size row is posted through the
+    // size grid's dataset, which the item editor opens for every item under size-grade
+    // purchasing, whether or not the grid takes typing for that material.
+    static void prepareSizedItem(const QSqlDatabase& db)
+    {
+        exec(db, "UPDATE QORTA.CONFIG_QORTA SET COMPRA_GRADE = 1");
+        exec(db, "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+                 "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
+                 "CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO, VALOR_TOTAL) "
+                 "VALUES (900, 1, 11, 3, 'PR', 3, 'PR', 1, 3)");
+        const QList<QVariantList> produtos =
+            rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
+                     "ORDER BY CODIGO_PRODUTO");
+        QVERIFY(produtos.size() >= 2);
+        for (int i = 0; i < 2; ++i)
+            exec(db,
+                 "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
+                 "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
+                 "VALUES (:g, 900, :p, :q, 0)",
+                 {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
+    }
+
     // What stored rows say of each other that must always hold: no size row without its item, no
     // item whose quantity differs from the sum of its sizes, no output invoice whose item count or
     // total differs from its transfer's items.
