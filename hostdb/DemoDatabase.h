@@ -27,10 +27,27 @@ public:
     static constexpr int FileFormat = 2;
     // Creates the schema in an empty or missing folder (no data beyond DUAL and the catalogue).
     static void createSchema(const QString& folder);
-    // Creates the schema and the deterministic demo data.
+    // Creates the schema and the deterministic demo data. The database is built in a working
+    // folder inside the target (BuildFolder) and its files are moved into place when whole,
+    // system.db last: an interrupted creation never leaves a folder that looks complete, and what
+    // it leaves is taken away by the next creation. Throws std::runtime_error.
     static void create(const QString& folder, const DemoOptions& options = {});
     // True when the folder holds a complete embedded database.
     static bool exists(const QString& folder);
+
+    enum class State
+    {
+        Missing,    // no database file in the folder (or no folder)
+        Complete,   // every database file there and not empty
+        Incomplete, // some database files there, not all of them, or some empty
+    };
+    static State state(const QString& folder);
+    // Removes what a database folder holds (the database files with their journals and logs,
+    // the linked companies' databases and an unfinished creation), never anything else that
+    // may share the folder.
+    static void remove(const QString& folder);
+    // The working folder of a creation, inside the target folder.
+    static constexpr const char* BuildFolder = ".criando";
 };
 
 } // namespace hostdb

@@ -27,6 +27,8 @@ const QHash<int, QString>& conhecidos()
         {1403, QStringLiteral("Nenhum registro encontrado.")},
         {1407, QStringLiteral("Campo obrigatório não informado.")},
         {1438, QStringLiteral("Valor numérico maior que o permitido para o campo.")},
+        {1653, QStringLiteral("Espaço em disco insuficiente no servidor de banco de dados: nada foi gravado. "
+                              "Libere espaço em disco e tente novamente.")},
         {1722, QStringLiteral("Número inválido.")},
         {1830, QStringLiteral("Data inválida.")},
         {1843, QStringLiteral("Data inválida: mês inválido.")},

@@ -227,6 +227,10 @@ void result(sqlite3_context* ctx, const QVariant& value)
         if (sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT)
             throw StaleSnapshot(text);
         code = 54;         // resource busy
+    } else if (primary == SQLITE_FULL) {
+        // Oracle's tablespace that cannot grow: the write is undone, and the same write succeeds
+        // once there is room again.
+        throw OracleError(1653, QStringLiteral("unable to extend table: %1").arg(text));
     } else if (primary == SQLITE_ERROR) {
         if (text.startsWith(QLatin1String("no such table")))
             code = 942;    // table or view does not exist

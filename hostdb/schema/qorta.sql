@@ -1,6 +1,8 @@
 -- Schema QORTA: configuration, session hand-over, the IN-list helper table and user permissions.
 
 -- Connection parameters written by the host before it hands its session over ("*BDE*<name>").
+-- A global temporary table of the session (rows kept on commit): each connection sees only its own
+-- rows, so that hosts handing over at the same moment never read each other's parameters.
 CREATE TABLE QORTA_SESSION (
     NAME    VARCHAR2(100) NOT NULL,
     C_VALUE VARCHAR2(2000),

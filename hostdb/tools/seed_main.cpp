@@ -32,21 +32,6 @@ bool readCount(const QCommandLineParser& parser, const QCommandLineOption& optio
     return true;
 }
 
-// Removes only what a database folder holds, never anything else that may share the folder.
-void removeDatabase(const QString& folder)
-{
-    const QDir dir(folder);
-    const QStringList files = {QStringLiteral("system.db"),    QStringLiteral("sequences.db"),
-                               QStringLiteral("qorta.db"),     QStringLiteral("qorta_mat.db"),
-                               QStringLiteral("qorta_ven.db"), QStringLiteral("qorta_fin.db"),
-                               QStringLiteral("qorta_fis.db"), QStringLiteral("qorta_rh.db")};
-    for (const QString& file : files) {
-        QFile::remove(dir.absoluteFilePath(file));
-        QFile::remove(dir.absoluteFilePath(file + QStringLiteral("-journal")));
-    }
-    QDir(dir.absoluteFilePath(QStringLiteral("links"))).removeRecursively();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -91,12 +76,15 @@ int main(int argc, char** argv)
     options.seedFile = parser.value(seedOption);
 
     const QString folder = QDir(parser.value(dbOption)).absolutePath();
-    if (hostdb::DemoDatabase::exists(folder) || QFile::exists(folder + QStringLiteral("/system.db"))) {
+    if (hostdb::DemoDatabase::state(folder) != hostdb::DemoDatabase::State::Missing) {
         if (!parser.isSet(forceOption))
             return fail(
                 QStringLiteral("a database already exists in %1 (use --force to replace it)").arg(folder), 3);
-        removeDatabase(folder);
     }
+    // Replacing, or a folder with the stale journals and logs of a database removed by hand: a new
+    // database must never meet an old one's log.
+    if (parser.isSet(forceOption))
+        hostdb::DemoDatabase::remove(folder);
 
     try {
         QElapsedTimer timer;

@@ -118,6 +118,7 @@ private slots:
     void existsNeedsEveryFile();
     void neverOverwritesADatabase();
     void seedTool();
+    void seedToolForceMeetsNoStaleLog();
 
 private:
     QTemporaryDir m_demo; // default options
@@ -474,6 +475,9 @@ void tst_DemoDatabase::existsNeedsEveryFile()
     QCOMPARE(db.value("SELECT COUNT(*) FROM DUAL").toInt(), 1);
     QVERIFY(QFile::remove(QDir(dir.path()).absoluteFilePath("qorta_rh.db")));
     QVERIFY(!DemoDatabase::exists(dir.path()));
+    QCOMPARE(DemoDatabase::state(dir.path()), DemoDatabase::State::Incomplete);
+    DemoDatabase::remove(dir.path());
+    QCOMPARE(DemoDatabase::state(dir.path()), DemoDatabase::State::Missing);
 }
 
 void tst_DemoDatabase::neverOverwritesADatabase()
@@ -507,6 +511,46 @@ void tst_DemoDatabase::seedTool()
     QVERIFY(DemoDatabase::exists(QDir(folder).absoluteFilePath("links/FILIAL2")));
     QCOMPARE(run({"--db", folder, "--transfers=-1", "--force"}), 2);
     QCOMPARE(run({"--transfers", "5"}), 2);
+}
+
+// A database replaced with --force while the old one's write-ahead log and its index are still
+// beside it (a host killed with the log not yet written back, the files then replaced): the new
+// database must not take the old log's pages.
+void tst_DemoDatabase::seedToolForceMeetsNoStaleLog()
+{
+    QTemporaryDir dir;
+    const QString folder = QDir(dir.path()).absoluteFilePath("demo");
+    const QString tool = QORTA_BIN_DIR "/hostdb-seed";
+    const auto run = [&tool](const QStringList& args) {
+        QProcess p;
+        p.start(tool, args);
+        p.waitForFinished(120000);
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QStringList seed{"--db", folder, "--transfers", "12", "--no-link"};
+    QCOMPARE(run(seed), 0);
+    const QString file = QDir(folder).absoluteFilePath("qorta_mat.db");
+    {
+        // Changes held in the log: every transfer marked. The log and its index are kept aside
+        // while the connection is open (closing it writes the log back and removes it).
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+        scalar(db, "PRAGMA wal_autocheckpoint = 0");
+        hostdb::execute(db, "UPDATE TRANSFERENCIA SET USUARIO_ALTERACAO = 'LOG VELHO'");
+        for (const char* suffix : {"-wal", "-shm"})
+            QVERIFY(QFile::copy(file + suffix, dir.path() + "/stale" + suffix));
+        sqlite3_close(db);
+    }
+    QCOMPARE(run(seed + QStringList{"--force"}), 0);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        QFile::remove(file + suffix);
+        QVERIFY(QFile::copy(dir.path() + "/stale" + suffix, file + suffix));
+    }
+    QCOMPARE(run(seed + QStringList{"--force"}), 0);
+    const Open db(folder);
+    QCOMPARE(db.value("PRAGMA qorta_mat.integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 12);
+    QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE USUARIO_ALTERACAO = 'LOG VELHO'").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DemoDatabase)

@@ -1,5 +1,6 @@
 #include "hostdb/Driver.h"
 #include "hostdb/Session.h"
+#include "hostdb/Sqlite.h"
 #include "support/HostDb.h"
 
 #include <QDateTime>
@@ -40,6 +41,7 @@ private slots:
     void untranslatableStatementNamesTheConstruct();
     void injectedFailure();
     void droppedConnection();
+    void storageFullUndoesTheSaveUntilThereIsRoom();
     void statementCounter();
     void databaseLink();
     void sessionCompany();
@@ -365,6 +367,38 @@ void tst_Driver::droppedConnection()
     // The uncommitted insert died with the connection.
     QSqlDatabase other = m_host->open("other");
     QCOMPARE(scalar(other, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 94").toInt(), 0);
+}
+
+// The disk fills up during a save: the statement is refused with an Oracle number that the
+// message table tells in Portuguese, nothing of it is stored, and the same save succeeds once there is room again. (The schema file is kept from growing as a full
+// disk keeps it.)
+void tst_Driver::storageFullUndoesTheSaveUntilThereIsRoom()
+{
+    auto* raw = static_cast<sqlite3*>(m_db.driver()->handle().value<void*>());
+    const qint64 pages = hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.page_count")).toLongLong();
+    hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.max_page_count = %1").arg(pages));
+    const QString save = QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA SET USUARIO_ALTERACAO = '%1'")
+                             .arg(QString(30, u'X'));
+    const QString saved =
+        QStringLiteral("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE USUARIO_ALTERACAO = '%1'")
+            .arg(QString(30, u'X'));
+    const int transfers = scalar(m_db, "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt();
+
+    QSqlQuery q(m_db);
+    QVERIFY(!q.exec(save));
+    const QString error = q.lastError().text();
+    QVERIFY2(error.startsWith(QLatin1String("ORA-01653")), qPrintable(error));
+    QCOMPARE(scalar(m_db, "SELECT QORTA.PKG_ERRO.MENSAGEM_ERRO(:m) FROM DUAL", {{"m", error}}).toString(),
+             QString::fromUtf8("Espaço em disco insuficiente no servidor de banco de dados: nada foi gravado. "
+                               "Libere espaço em disco e tente novamente."));
+    QCOMPARE(scalar(m_db, saved).toInt(), 0);
+
+    hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.max_page_count = %1").arg(pages * 4));
+    QVERIFY(m_db.transaction());
+    exec(m_db, save);
+    QVERIFY(m_db.commit());
+    QSqlDatabase other = m_host->open("other");
+    QCOMPARE(scalar(other, saved).toInt(), transfers);
 }
 
 void tst_Driver::statementCounter()

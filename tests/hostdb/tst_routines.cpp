@@ -270,6 +270,9 @@ void tst_Routines::errorMessage_data()
             "Erro ao executar: ORA-20105: Transferência com nota de saída impressa não pode ser "
             "excluída. ORA-06512: at line 1"),
         QString::fromUtf8("Transferência com nota de saída impressa não pode ser excluída."));
+    row("storage full", "ORA-01653: unable to extend table: database or disk is full",
+        QString::fromUtf8("Espaço em disco insuficiente no servidor de banco de dados: nada foi gravado. "
+                          "Libere espaço em disco e tente novamente."));
     row("invalid character", "ORA-00911: invalid character",
         QString::fromUtf8("Caractere inválido no comando SQL. Informe o suporte."));
     row("number beyond its column",

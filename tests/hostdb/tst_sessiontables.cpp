@@ -85,6 +85,42 @@ private slots:
         QCOMPARE(rows(m_first, numbers), QList<QVariantList>{});
     }
 
+    // QORTA.QORTA_SESSION is the host's hand-over: two hosts writing their parameters at the same
+    // moment, then each library reading and deleting "its" rows with its own statements, each
+    // find only their own session's rows, in their order.
+    void handOverSeesOnlyItsOwnSession()
+    {
+        const QString insert =
+            QStringLiteral("INSERT INTO qorta.qorta_session (name, c_value, n_value) VALUES (:n, :v, :p)");
+        const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME")};
+        for (int i = 0; i < names.size(); ++i) {
+            exec(m_second, insert, {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("segunda-%1").arg(i)}, {"p", i + 1}});
+            exec(m_first, insert, {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("primeira-%1").arg(i)}, {"p", i + 1}});
+        }
+        const QString read =
+            QStringLiteral("select * from qorta.qorta_session where name like '*BDE*%' order by n_value");
+        const QString remove = QStringLiteral("delete qorta.qorta_session where name like '*BDE*%'");
+        const auto values = [](const QList<QVariantList>& rows) {
+            QStringList out;
+            for (const QVariantList& row : rows)
+                out << row.value(0).toString() + u'=' + row.value(1).toString();
+            return out;
+        };
+        QCOMPARE(values(rows(m_first, read)),
+                 (QStringList{"*BDE*SERVER NAME=primeira-0", "*BDE*USER NAME=primeira-1"}));
+        exec(m_first, remove);
+        QCOMPARE(values(rows(m_second, read)),
+                 (QStringList{"*BDE*SERVER NAME=segunda-0", "*BDE*USER NAME=segunda-1"}));
+        exec(m_second, remove);
+        QCOMPARE(rows(m_first, read), QList<QVariantList>{});
+
+        // A host killed during its hand-over leaves nothing for the next session to find.
+        exec(m_first, insert, {{"n", "*BDE*USER NAME"}, {"v", "perdida"}, {"p", 1}});
+        m_first.close();
+        QVERIFY(m_first.open());
+        QCOMPARE(rows(m_first, read), QList<QVariantList>{});
+    }
+
     // The session's copy converts the texts a client sends, as the declared table does.
     void sessionRowsConvertSessionTexts_data()
     {

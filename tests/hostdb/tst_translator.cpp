@@ -198,6 +198,7 @@ private:
                 "DATA_ALTERACAO TEXT, SITUACAO TEXT)"),
             QStringLiteral(
                 "CREATE TABLE QORTA.CLAUSULA_IN (CHAVE INTEGER, NUMERO REAL, DATA TEXT, CARACTER TEXT)"),
+            QStringLiteral("CREATE TABLE QORTA.QORTA_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE REAL)"),
         });
         Translator::createSessionTables(db.handle());
         db.run({
@@ -311,7 +312,7 @@ private slots:
         QTest::newRow("MINUS") << "select a from t minus select a from u"
                                << "SELECT A FROM T EXCEPT SELECT A FROM U";
         QTest::newRow("DELETE without FROM") << "delete qorta.qorta_session where name like '*BDE*%'"
-                                             << "DELETE FROM QORTA.QORTA_SESSION WHERE NAME LIKE '*BDE*%'";
+                                             << "DELETE FROM TEMP.QORTA_SESSION WHERE NAME LIKE '*BDE*%'";
         QTest::newRow("DELETE without FROM after a comment")
             << "DELETE /*PRG# 2091*/ QORTA.CLAUSULA_IN WHERE CHAVE = :Chave"
             << "DELETE /*PRG# 2091*/ FROM TEMP.CLAUSULA_IN WHERE CHAVE = :CHAVE";
@@ -396,8 +397,8 @@ private slots:
             << "insert into \"QORTA\".\"CLAUSULA_IN\" (chave) values (1)"
             << "INSERT INTO TEMP.\"CLAUSULA_IN\" (CHAVE) VALUES (1)";
         QTest::newRow("other tables of its schema")
-            << "select c_value from qorta.qorta_session, \"qorta\".clausula_in"
-            << "SELECT C_VALUE FROM QORTA.QORTA_SESSION, \"qorta\".CLAUSULA_IN";
+            << "select comprA_grade from qorta.config_qorta, \"qorta\".clausula_in"
+            << "SELECT COMPRA_GRADE FROM QORTA.CONFIG_QORTA, \"qorta\".CLAUSULA_IN";
         QTest::newRow("global temporary table of a link") << "select chave from qorta.clausula_in@filial"
                                                           << "SELECT CHAVE FROM LNK_FILIAL_QORTA.CLAUSULA_IN";
     }
@@ -687,7 +688,8 @@ private slots:
                    QStringLiteral("CREATE INDEX QORTA.IX_CHAVE ON CLAUSULA_IN (CHAVE)"),
                    QStringLiteral(
                        "CREATE TRIGGER QORTA.TR_DATA AFTER INSERT ON CLAUSULA_IN WHEN NEW.DATA = 'hoje' "
-                       "BEGIN UPDATE CLAUSULA_IN SET DATA = 'convertida' WHERE rowid = NEW.rowid; END")});
+                       "BEGIN UPDATE CLAUSULA_IN SET DATA = 'convertida' WHERE rowid = NEW.rowid; END"),
+                   QStringLiteral("CREATE TABLE QORTA.QORTA_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE REAL)")});
         for (MemoryDb* db : {&first, &second})
             Translator::createSessionTables(db->handle());
         const auto run = [this](MemoryDb& db, const char* oracle) {
@@ -704,7 +706,7 @@ private slots:
         QCOMPARE(second.rows(read), QStringList({"0|<null>|E"}));
         QCOMPARE(first.rows(QStringLiteral("SELECT COUNT(*) FROM QORTA.CLAUSULA_IN")), QStringList{"0"});
         QCOMPARE(first.rows(QStringLiteral("SELECT name FROM temp.sqlite_master ORDER BY name")),
-                 QStringList({"CLAUSULA_IN", "IX_CHAVE", "TR_DATA"}));
+                 QStringList({"CLAUSULA_IN", "IX_CHAVE", "QORTA_SESSION", "TR_DATA"}));
     }
 
     void translatesBlocks_data()

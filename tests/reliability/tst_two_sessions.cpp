@@ -194,13 +194,13 @@ private slots:
                 .rows(QStringLiteral("SELECT MAX(ID_ITEM_TRANSFERENCIA) FROM QORTA_MAT.ITEM_TRANSFERENCIA"))
                 .value(0)
                 .toInt();
-        // One hand-over at a time: both write and delete their "*BDE*" rows in one table.
+        // Both hand over at the same moment: each session's library gets its own user.
         m_first = std::make_unique<SessionProcess>(QStringLiteral("primeira"), m_host->folder(),
                                                    QStringLiteral("ALMOX"));
-        QVERIFY2(m_first->expect(QStringLiteral("pronto")), qPrintable(m_first->diagnostics()));
         m_second = std::make_unique<SessionProcess>(QStringLiteral("segunda"), m_host->folder(),
                                                     QStringLiteral("SUPERVISOR"));
-        QVERIFY2(m_second->expect(QStringLiteral("pronto")), qPrintable(m_second->diagnostics()));
+        QVERIFY2(m_first->expect(QStringLiteral("pronto ALMOX")), qPrintable(m_first->diagnostics()));
+        QVERIFY2(m_second->expect(QStringLiteral("pronto SUPERVISOR")), qPrintable(m_second->diagnostics()));
     }
 
     void cleanup()
@@ -334,7 +334,111 @@ private slots:
         QCOMPARE(damagedFiles(m_host->folder()), QStringList());
     }
 
+    // A session killed right before each commit of an action, one kill per run on a fresh copy of
+    // the database (size-grade purchasing on, item 900 of material 11 in transfer 1 with two sizes):
+    // every file passes the integrity check, and what is stored still agrees with itself. The
+    // commits are counted by running until the action ends before the commit it was told to
+    // stop at, which is then checked the same way.
+    void processoMortoEmCadaEscrita_data()
+    {
+        QTest::addColumn<int>("transferencia");
+        QTest::addColumn<QString>("comando");
+        QTest::addColumn<QString>("sucesso");
+        QTest::newRow("post a size row") << 1 << QStringLiteral("tamanho 11 4") << QStringLiteral("gravado");
+        QTest::newRow("generate items") << 11 << QStringLiteral("gera") << QStringLiteral("gerado");
+        QTest::newRow("generate the output invoice") << 2 << QStringLiteral("nota") << QStringLiteral("nota");
+    }
+
+    void processoMortoEmCadaEscrita()
+    {
+        QFETCH(int, transferencia);
+        QFETCH(QString, comando);
+        QFETCH(QString, sucesso);
+        m_first.reset();
+        m_second.reset();
+        for (int commit = 1;; ++commit) {
+            HostDb host;
+            prepareSizedItem(host.open(QStringLiteral("preparo")));
+            QSqlDatabase::database(QStringLiteral("preparo"), false).close();
+            const QStringList before = everyRow(host.folder());
+            SessionProcess session(QStringLiteral("morta"), host.folder(), QStringLiteral("ALMOX"));
+            QVERIFY2(session.expect(QStringLiteral("pronto ALMOX")), qPrintable(session.diagnostics()));
+            QVERIFY2(open(session, transferencia), qPrintable(session.diagnostics()));
+            session.send(QStringLiteral("para %1").arg(commit));
+            session.send(comando);
+            const QString line = session.reply();
+            if (line != QStringLiteral("em-transacao")) {
+                // The action ended before its n-th commit: it was killed at each of the others.
+                QVERIFY2(line == sucesso, qPrintable(session.diagnostics()));
+                QVERIFY2(commit > 1, "the action wrote nothing");
+                QVERIFY(everyRow(host.folder()) != before);
+                QCOMPARE(inconsistencies(host.folder()), QStringList());
+                qInfo("%s: killed before each of its %d commits", qPrintable(comando), commit - 1);
+                break;
+            }
+            session.kill();
+            QCOMPARE(damagedFiles(host.folder()), QStringList());
+            QCOMPARE(inconsistencies(host.folder()), QStringList());
+            if (commit == 1)
+                QVERIFY2(everyRow(host.folder()) == before, "killed before its first commit, the action left rows");
+        }
+    }
+
 private:
+    // Size-grade purchasing on, and item 900 of material 11 (type 'M', sold in sizes 38 to 42) in
+    // transfer 1 with its first two sizes stored (1 and 2). The size row is posted through the
+    // size grid's dataset, which the item editor opens for every item under size-grade
+    // purchasing, whether or not the grid takes typing for that material.
+    static void prepareSizedItem(const QSqlDatabase& db)
+    {
+        exec(db, "UPDATE QORTA.CONFIG_QORTA SET COMPRA_GRADE = 1");
+        exec(db, "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+                 "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
+                 "CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO, VALOR_TOTAL) "
+                 "VALUES (900, 1, 11, 3, 'PR', 3, 'PR', 1, 3)");
+        const QList<QVariantList> produtos =
+            rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
+                     "ORDER BY CODIGO_PRODUTO");
+        QVERIFY(produtos.size() >= 2);
+        for (int i = 0; i < 2; ++i)
+            exec(db,
+                 "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
+                 "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
+                 "VALUES (:g, 900, :p, :q, 0)",
+                 {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
+    }
+
+    // What stored rows say of each other that must always hold: no size row without its item, no
+    // item whose quantity differs from the sum of its sizes, no output invoice whose item count or
+    // total differs from its transfer's items.
+    static QStringList inconsistencies(const QString& folder)
+    {
+        const Files files(folder);
+        QStringList found;
+        for (const QString& row : files.rows(QStringLiteral(
+                 "SELECT G.ID_ITEM_TRANSFERENCIA_GRADE FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G "
+                 " WHERE NOT EXISTS (SELECT 1 FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                 "                    WHERE I.ID_ITEM_TRANSFERENCIA = G.ID_ITEM_TRANSFERENCIA)")))
+            found << QStringLiteral("size row %1 without its item").arg(row);
+        for (const QString& row : files.rows(QStringLiteral(
+                 "SELECT I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE, SUM(G.QUANTIDADE) "
+                 "  FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                 "  JOIN QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G ON G.ID_ITEM_TRANSFERENCIA = I.ID_ITEM_TRANSFERENCIA "
+                 " GROUP BY I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE "
+                 "HAVING ABS(I.QUANTIDADE - SUM(G.QUANTIDADE)) > 0.000001")))
+            found << QStringLiteral("item|quantity|sum of sizes %1").arg(row);
+        for (const QString& row : files.rows(QStringLiteral(
+                 "SELECT N.SEQUENCIAL_NOTA_SAIDA, N.QUANTIDADE_ITENS, N.VALOR_TOTAL, "
+                 "       (SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                 "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS ITENS, "
+                 "       (SELECT ROUND(COALESCE(SUM(I.VALOR_TOTAL), 0), 2) FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                 "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS TOTAL "
+                 "  FROM QORTA_MAT.NOTA_SAIDA N "
+                 " WHERE N.QUANTIDADE_ITENS <> ITENS OR ABS(N.VALOR_TOTAL - TOTAL) > 0.005")))
+            found << QStringLiteral("invoice|items|total|transfer's items|their total %1").arg(row);
+        return found;
+    }
+
     // Both sessions told "gravado" for their item of transfer 1, both items stored, whole; then
     // both leave their editor and end.
     void bothItemsSaved(const QString& first, const QString& second)

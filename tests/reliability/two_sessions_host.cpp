@@ -7,24 +7,35 @@
 //     grava           the header saved with its date one day later ("gravado" or "erro <text>")
 //     item <material> <quantity> <unit>
 //                     "&Adiciona": the item typed into the item editor and saved
+//     tamanho <material> <quantity>
+//                     "&Modifica" on the item of that material, and its first size row given the
+//                     quantity and posted, as the size grid posts it ("gravado" or "erro <text>")
+//     gera            "Ge&rar": the items generated ("gerado" or "erro <text>")
+//     nota            "&Gerar Nota", its question answered Yes ("nota" or "erro <text>")
 //     sai             the editor left without saving ("fechado")
 //   exclui <id>     transfer <id> deleted, "Deseja excluir registro?" answered Yes ("excluido")
 //   pausa           the next save stops inside its transaction ("em-transacao") until "continua"
+//   para <n>        the n-th database commit from now stops right before it happens
+//                   ("em-transacao") until "continua": a kill there ends the process mid-write
 //   fim             LibExit and the end of the process ("fim")
 //
+// "pronto <user>" comes first, naming the user the session was handed over with.
 // "inicio" comes right before a command starts writing. A failure reaches the user through the
 // error dialog, whose text is reported as "erro <text>"; a message box as "mensagem <text>".
 // Usage: two_sessions_host <database folder> <user>
 
 #include "hostdb/Driver.h"
 #include "lookup/LookupDialogs.h"
+#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ShowModal.h"
 #include "shell/Library.h"
+#include "shell/U_Datamodule_Library.h"
 #include "shell/U_Erro.h"
 #include "support/HostDb.h"
 #include "transfer/PluginParts.h"
@@ -40,6 +51,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <iostream>
@@ -84,6 +96,8 @@ public:
             return Button::Yes;
         if (text == QStringLiteral("Dados alterados. Deseja gravar o registro?"))
             return Button::No;
+        if (text == QStringLiteral("Deseja gerar a Nota de Saída? "))
+            return Button::Yes;
         return escapeAnswer(buttons);
     }
     QString input(const QString&, const QString& prompt, const QString&, bool* ok) override
@@ -108,6 +122,9 @@ public:
         erp.setPassword(testsupport::HostDb::password(user));
         if (!erp.open())
             fail(erp.lastError().text());
+        // Every commit of the session passes here (the driver has no hook of its own on it).
+        sqlite3_commit_hook(static_cast<sqlite3*>(erp.driver()->handle().value<void*>()), &Session::beforeCommit,
+                            this);
         run(erp, QStringLiteral("BEGIN QORTA.SET_NLS_PARAMETERS; END;"));
         run(erp, QStringLiteral("BEGIN QORTA.PKG_QORTA.SET_EMPRESA(1); END;"));
         const QStringList rows{QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
@@ -146,7 +163,13 @@ public:
 
     void commands()
     {
-        report(QStringLiteral("pronto"));
+        // Ready, with the user the hand-over gave the library's session.
+        QString user;
+        for (const QString& param : DataModule_Library->Database1->params()) {
+            if (param.startsWith(QStringLiteral("USER NAME=")))
+                user = param.section(u'=', 1);
+        }
+        report(QStringLiteral("pronto ") + user);
         for (;;) {
             const QStringList command = nextCommand();
             const QString name = command.value(0);
@@ -154,6 +177,8 @@ public:
                 return;
             if (name == QStringLiteral("pausa"))
                 m_pause = true;
+            else if (name == QStringLiteral("para"))
+                m_commitsToStop = command.value(1).toInt();
             else if (name == QStringLiteral("abre"))
                 open(command.value(1).toDouble());
             else if (name == QStringLiteral("exclui"))
@@ -164,6 +189,18 @@ public:
     }
 
 private:
+    static int beforeCommit(void* self)
+    {
+        auto* session = static_cast<Session*>(self);
+        if (session->m_commitsToStop == 0 || --session->m_commitsToStop > 0)
+            return 0;
+        report(QStringLiteral("em-transacao"));
+        const QStringList command = nextCommand();
+        if (command.value(0) != QStringLiteral("continua"))
+            fail(QStringLiteral("esperava continua"));
+        return 0;
+    }
+
     static void run(const QSqlDatabase& db, const QString& sql)
     {
         QSqlQuery q(db);
@@ -186,7 +223,10 @@ private:
             } else if (auto* item =
                            qobject_cast<TF_Transferencia_Material_Almoxarifado_Detalhe_Item*>(dialog)) {
                 activate(item);
-                typeItem(*item);
+                if (!m_size.isEmpty())
+                    postSize(*item);
+                else
+                    typeItem(*item);
             }
             if (dialog->isVisible())
                 dialog->done(QDialog::Rejected);
@@ -273,6 +313,18 @@ private:
                 m_item = command.mid(1);
                 outcome(editor.b_adiciona, QStringLiteral("gravado"),
                         [&editor] { editor.b_adicionaClick(); });
+            } else if (name == QStringLiteral("para")) {
+                m_commitsToStop = command.value(1).toInt();
+            } else if (name == QStringLiteral("tamanho")) {
+                if (!editor.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), command.value(1).toDouble()))
+                    fail(QStringLiteral("item ausente: ") + command.join(u' '));
+                m_size = command.value(2);
+                ui::runGuarded(editor.b_modifica, [&editor] { editor.b_modificaClick(); });
+                m_size.clear();
+            } else if (name == QStringLiteral("gera")) {
+                outcome(editor.B_Gerar, QStringLiteral("gerado"), [&editor] { editor.B_GerarClick(); });
+            } else if (name == QStringLiteral("nota")) {
+                outcome(editor.SpeedButton1, QStringLiteral("nota"), [&editor] { editor.SpeedButton1Click(); });
             } else if (name == QStringLiteral("sai")) {
                 ui::runGuarded(editor.B_Sair, [&editor] { editor.B_SairClick(); });
                 if (editor.isVisible())
@@ -296,6 +348,25 @@ private:
             ui::runGuarded(item.B_Sair, [&item] { item.B_SairClick(); });
     }
 
+    // The first size row of the item gets the quantity and is posted through the size grid's
+    // dataset, as leaving the row in the grid posts it (whichever material opens the grid for
+    // typing); then the item editor is left.
+    void postSize(TF_Transferencia_Material_Almoxarifado_Detalhe_Item& item)
+    {
+        db::Query& sizes = *item.Q_Tamanho;
+        if (!sizes.isActive() || sizes.isEmpty())
+            fail(QStringLiteral("o item não tem tamanhos"));
+        sizes.first();
+        outcome(item.DBGrid_Tamanho, QStringLiteral("gravado"), [&sizes, this] {
+            sizes.edit();
+            sizes.fieldByName(QStringLiteral("QUANTIDADE")).setValue(m_size.toDouble());
+            sizes.post();
+        });
+        if (sizes.isEditing())
+            sizes.cancel();
+        ui::runGuarded(item.B_Sair, [&item] { item.B_SairClick(); });
+    }
+
     void remove(double id)
     {
         if (!locate(id))
@@ -310,7 +381,9 @@ private:
     std::unique_ptr<TF_Transferencia_Material_Almoxarifado> m_list;
     QStringList m_item;
     QString m_error;
+    QString m_size;
     bool m_pause = false;
+    int m_commitsToStop = 0;
 };
 
 } // namespace
