@@ -22,7 +22,6 @@
 #include "platform/report/SheetExport.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -44,16 +43,6 @@ namespace {
 
 // The big list (1,000,000 transfers unless --scale says otherwise) against this many.
 constexpr int SmallRows = 10000;
-
-const QStringList EveryStatus = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("C"),
-                                 QStringLiteral("R")};
-
-void tickEveryStatus(TF_Transferencia_Material_Almoxarifado& screen)
-{
-    for (QCheckBox* box : {screen.CheckBox1, screen.CheckBox2, screen.CheckBox3, screen.cbDenegada})
-        box->setChecked(true);
-    screen.AtualizaGrid();
-}
 
 // "&Imprime" of the list, then "Exportar planilha..." of its preview, to a file without asking.
 qint64 exportListing(TF_Transferencia_Material_Almoxarifado& screen, const QString& path)
@@ -271,7 +260,7 @@ Outcome exportScenario(Context& context, bool xlsx)
     RawDatabase raw(folder);
     raw.setStatusFilter(EveryStatus);
     ListScreen list;
-    tickEveryStatus(list.screen());
+    list.tickEveryStatus();
     const Design design = designOf(list.screen(), raw);
 
     QTemporaryDir dir;
@@ -304,7 +293,7 @@ long exportPeakChild(const QString& folder, const QString& format)
     HostSession host;
     host.use(folder);
     ListScreen list;
-    tickEveryStatus(list.screen());
+    list.tickEveryStatus();
     QTemporaryDir dir;
     if (exportListing(list.screen(), dir.filePath(QStringLiteral("listing.") + format)) <= 0)
         return -1;

@@ -7,6 +7,7 @@
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QPointer>
 
@@ -56,6 +57,14 @@ ListScreen::~ListScreen()
         guard->close();
     delete guard.data();
     QCoreApplication::processEvents();
+}
+
+void ListScreen::tickEveryStatus()
+{
+    for (QCheckBox* box :
+         {m_screen->CheckBox1, m_screen->CheckBox2, m_screen->CheckBox3, m_screen->cbDenegada})
+        box->setChecked(true);
+    m_screen->AtualizaGrid();
 }
 
 } // namespace bench

@@ -29,7 +29,6 @@
 #include "platform/ui/DBGrid.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 
-#include <QCheckBox>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHash>
@@ -47,17 +46,6 @@ namespace {
 
 constexpr int Rows = 50000;
 
-
-const QStringList EveryStatus = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("C"),
-                                 QStringLiteral("R")};
-
-// The list with every status ticked, as the user leaves it before "&Imprime".
-void tickEveryStatus(TF_Transferencia_Material_Almoxarifado& screen)
-{
-    for (QCheckBox* box : {screen.CheckBox1, screen.CheckBox2, screen.CheckBox3, screen.cbDenegada})
-        box->setChecked(true);
-    screen.AtualizaGrid();
-}
 
 // "&Imprime" of the list, rendered to a file instead of the preview.
 int renderListing(TF_Transferencia_Material_Almoxarifado& screen, const QString& path)
@@ -337,7 +325,7 @@ long listingPeakChild(const QString& folder)
     HostSession host;
     host.use(folder);
     ListScreen list;
-    tickEveryStatus(list.screen());
+    list.tickEveryStatus();
     QTemporaryDir dir;
     if (renderListing(list.screen(), dir.filePath(QStringLiteral("listing.pdf"))) <= 0)
         return -1;
@@ -351,7 +339,7 @@ Outcome listingPdf(Context& context)
     RawDatabase raw(folder);
     raw.setStatusFilter(EveryStatus);
     ListScreen list;
-    tickEveryStatus(list.screen());
+    list.tickEveryStatus();
     db::Query& q = *list->Q_Transferencia;
     const Design design = designOf(list.screen(), raw);
     HandDrawnListing handDrawn(raw, design);

@@ -488,29 +488,33 @@ void tst_DemoDatabase::neverOverwritesADatabase()
     QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 200);
 }
 
+namespace {
+// hostdb-seed run to its end: its exit status, or -1 when it crashed.
+int runSeedTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(QORTA_BIN_DIR "/hostdb-seed"), args);
+    p.waitForFinished(120000);
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+} // namespace
+
 void tst_DemoDatabase::seedTool()
 {
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).absoluteFilePath("demo");
-    const QString tool = QORTA_BIN_DIR "/hostdb-seed";
-    const auto run = [&tool](const QStringList& args) {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(120000);
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
-    QCOMPARE(run({"--db", folder, "--transfers", "12", "--items-per-transfer", "1", "--materials", "20",
-                  "--no-link"}),
+    QCOMPARE(runSeedTool({"--db", folder, "--transfers", "12", "--items-per-transfer", "1", "--materials",
+                          "20", "--no-link"}),
              0);
     QVERIFY(DemoDatabase::exists(folder));
     QCOMPARE(Open(folder).value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 12);
-    QCOMPARE(run({"--db", folder, "--transfers", "5"}), 3);
+    QCOMPARE(runSeedTool({"--db", folder, "--transfers", "5"}), 3);
     QCOMPARE(Open(folder).value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 12);
-    QCOMPARE(run({"--db", folder, "--transfers", "5", "--force"}), 0);
+    QCOMPARE(runSeedTool({"--db", folder, "--transfers", "5", "--force"}), 0);
     QCOMPARE(Open(folder).value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 5);
     QVERIFY(DemoDatabase::exists(QDir(folder).absoluteFilePath("links/FILIAL2")));
-    QCOMPARE(run({"--db", folder, "--transfers=-1", "--force"}), 2);
-    QCOMPARE(run({"--transfers", "5"}), 2);
+    QCOMPARE(runSeedTool({"--db", folder, "--transfers=-1", "--force"}), 2);
+    QCOMPARE(runSeedTool({"--transfers", "5"}), 2);
 }
 
 // A database replaced with --force while the old one's write-ahead log and its index are still
@@ -520,15 +524,8 @@ void tst_DemoDatabase::seedToolForceMeetsNoStaleLog()
 {
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).absoluteFilePath("demo");
-    const QString tool = QORTA_BIN_DIR "/hostdb-seed";
-    const auto run = [&tool](const QStringList& args) {
-        QProcess p;
-        p.start(tool, args);
-        p.waitForFinished(120000);
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
     const QStringList seed{"--db", folder, "--transfers", "12", "--no-link"};
-    QCOMPARE(run(seed), 0);
+    QCOMPARE(runSeedTool(seed), 0);
     const QString file = QDir(folder).absoluteFilePath("qorta_mat.db");
     {
         // Changes held in the log: every transfer marked. The log and its index are kept aside
@@ -541,16 +538,18 @@ void tst_DemoDatabase::seedToolForceMeetsNoStaleLog()
             QVERIFY(QFile::copy(file + suffix, dir.path() + "/stale" + suffix));
         sqlite3_close(db);
     }
-    QCOMPARE(run(seed + QStringList{"--force"}), 0);
+    QCOMPARE(runSeedTool(seed + QStringList{"--force"}), 0);
     for (const char* suffix : {"-wal", "-shm"}) {
         QFile::remove(file + suffix);
         QVERIFY(QFile::copy(dir.path() + "/stale" + suffix, file + suffix));
     }
-    QCOMPARE(run(seed + QStringList{"--force"}), 0);
+    QCOMPARE(runSeedTool(seed + QStringList{"--force"}), 0);
     const Open db(folder);
     QCOMPARE(db.value("PRAGMA qorta_mat.integrity_check").toString(), QStringLiteral("ok"));
     QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA").toInt(), 12);
-    QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE USUARIO_ALTERACAO = 'LOG VELHO'").toInt(), 0);
+    QCOMPARE(db.value("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE USUARIO_ALTERACAO = 'LOG VELHO'")
+                 .toInt(),
+             0);
 }
 
 QTEST_GUILESS_MAIN(tst_DemoDatabase)

@@ -50,6 +50,8 @@ private:
     std::unique_ptr<testsupport::LibrarySession> m_session;
     QStringList m_erros; // what reached the application-wide exception handler
     void preparaUnidades(int material) const;
+    // The units of measure searched by the words of their description, answering their code.
+    void preparaBuscaDeUnidades() const;
     static QStringList coluna(db::Query& query, const QString& campo);
 };
 
@@ -79,6 +81,15 @@ void tst_C_PesquisaGlobal::preparaUnidades(int material) const
     q->paramByName("codigo_material").setAsInteger(material);
     F_PesquisaGlobal->ResultField = 2;
     F_PesquisaGlobal->WordSearch = false;
+}
+
+void tst_C_PesquisaGlobal::preparaBuscaDeUnidades() const
+{
+    F_PesquisaGlobal->Query->setSql(
+        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
+         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
+    F_PesquisaGlobal->ResultField = 2;
+    F_PesquisaGlobal->WordSearch = true;
 }
 
 QStringList tst_C_PesquisaGlobal::coluna(db::Query& query, const QString& campo)
@@ -289,11 +300,7 @@ void tst_C_PesquisaGlobal::emptyWordPerMode()
                               F_PesquisaGlobal->RB_FinalizadoPor};
     botoes[modo]->setChecked(true);
     db::Query* q = F_PesquisaGlobal->Query;
-    q->setSql(
-        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
-         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    preparaBuscaDeUnidades();
     F_PesquisaGlobal->Word_Search->setText("sobra da chamada anterior");
     QString parametro;
     int linhas = -1;
@@ -348,11 +355,7 @@ void tst_C_PesquisaGlobal::searchWordWithQuotePercentUnderscore()
 void tst_C_PesquisaGlobal::enterInTheSearchPanelSearchesThenGoesToTheGrid()
 {
     db::Query* q = F_PesquisaGlobal->Query;
-    q->setSql(
-        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
-         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    preparaBuscaDeUnidades();
     F_PesquisaGlobal->RB_IniciadoPor->setChecked(true);
     QStringList achados;
     bool focoNaGrade = false;
@@ -450,11 +453,7 @@ void tst_C_PesquisaGlobal::wordSearchWithoutTheParameterShowsAnEmptyGrid()
 void tst_C_PesquisaGlobal::restoreKeepsTheSearch()
 {
     db::Query* q = F_PesquisaGlobal->Query;
-    q->setSql(
-        {"SELECT DESCRICAO \"Descrição\", CODIGO_UNIDADE_MEDIDA \"Código\" FROM QORTA_MAT.UNIDADE_MEDIDA",
-         " WHERE UPPER(DESCRICAO) LIKE :WordSearch"});
-    F_PesquisaGlobal->ResultField = 2;
-    F_PesquisaGlobal->WordSearch = true;
+    preparaBuscaDeUnidades();
     F_PesquisaGlobal->RB_Conteudo->setChecked(true);
     bool restaurou = false;
     QString palavra;

@@ -4,7 +4,6 @@
 
 namespace report {
 
-namespace {
 bool isNumeric(const QVariant& value)
 {
     switch (value.typeId()) {
@@ -23,7 +22,6 @@ bool isNumeric(const QVariant& value)
         return false;
     }
 }
-} // namespace
 
 void appendFieldText(QString& out, const QVariant& value, FieldKind kind, const Mask& mask,
                      const FormatSettings& settings)

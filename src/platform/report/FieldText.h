@@ -9,6 +9,9 @@
 
 namespace report {
 
+// Whether a value holds a number of any of the integer or floating kinds.
+bool isNumeric(const QVariant& value);
+
 // How a field's value becomes text: numbers through the mask (the plain text without one), dates
 // in the short date format (with the time when it is not midnight, or through the mask as a
 // QDateTime format), null as nothing, anything else as its text.

@@ -2,6 +2,7 @@
 
 #include "platform/report/CsvSheetWriter.h"
 #include "platform/report/DataSource.h"
+#include "platform/report/FieldText.h"
 #include "platform/report/Report.h"
 #include "platform/report/ReportError.h"
 #include "platform/report/XlsxSheetWriter.h"
@@ -22,25 +23,6 @@ namespace {
 
 // Progress is told after the first row and then once per this many rows.
 constexpr qint64 ProgressEvery = 256;
-
-bool isNumeric(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // One value into its cell, taken as the listing prints it (see appendFieldText): numbers as
 // numbers, dates as dates, null as an empty cell, anything else as text.
