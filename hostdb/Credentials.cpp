@@ -5,7 +5,10 @@
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QtEndian>
+
+#include <algorithm>
 
 namespace hostdb {
 
@@ -14,6 +17,7 @@ namespace {
 constexpr int Iterations = 20000;
 constexpr int SaltSize = 16;
 constexpr int HashSize = 32; // one SHA-256 block of PBKDF2 output
+constexpr qsizetype HmacBlockSize = 64; // SHA-256's block size
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
 {
@@ -68,23 +72,35 @@ QByteArray Credentials::newSalt()
 
 QByteArray Credentials::hash(const QString& password, const QByteArray& salt)
 {
-    // PBKDF2-HMAC-SHA256 (RFC 8018) with one output block.
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
-    QByteArray block(4, '\0');
-    qToBigEndian<quint32>(1, block.data());
-    mac.addData(salt);
-    mac.addData(block);
-    QByteArray u = mac.result();
-    QByteArray t = u;
-    char* out = t.data();
-    for (int i = 1; i < Iterations; ++i) {
-        mac.reset();
-        mac.addData(u);
-        u = mac.result();
-        const char* block = u.constData();
-        for (int j = 0; j < HashSize; ++j)
-            out[j] = static_cast<char>(out[j] ^ block[j]);
+    // The key is written straight into a buffer of SHA-256's block size, zero-padded as HMAC pads a
+    // shorter key, so the code works on this very buffer instead of a padded copy of its own; the
+    // buffer is cleared before it is freed, and no copy of the password's bytes is left in memory.
+    QByteArray key(std::max<qsizetype>(HmacBlockSize, password.size() * 3), '\0');
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype length = utf8.appendToBuffer(key.data(), password) - key.data();
+    if (length > HmacBlockSize)
+        key.resize(length); // shrinking keeps the buffer
+    QByteArray t;
+    {
+        // PBKDF2-HMAC-SHA256 (RFC 8018) with one output block.
+        QMessageAuthenticationCode mac(QCryptographicHash::Sha256, key);
+        QByteArray block(4, '\0');
+        qToBigEndian<quint32>(1, block.data());
+        mac.addData(salt);
+        mac.addData(block);
+        QByteArray u = mac.result();
+        t = u;
+        char* out = t.data();
+        for (int i = 1; i < Iterations; ++i) {
+            mac.reset();
+            mac.addData(u);
+            u = mac.result();
+            const char* block = u.constData();
+            for (int j = 0; j < HashSize; ++j)
+                out[j] = static_cast<char>(out[j] ^ block[j]);
+        }
     }
+    std::fill(key.begin(), key.end(), '\0');
     return t;
 }
 
