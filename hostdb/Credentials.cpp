@@ -16,7 +16,7 @@ namespace {
 
 constexpr int Iterations = 20000;
 constexpr int SaltSize = 16;
-constexpr int HashSize = 32; // one SHA-256 block of PBKDF2 output
+constexpr int HashSize = 32;            // one SHA-256 block of PBKDF2 output
 constexpr qsizetype HmacBlockSize = 64; // SHA-256's block size
 
 bool constantTimeEqual(const QByteArray& a, const QByteArray& b)
@@ -78,8 +78,7 @@ QByteArray Credentials::hash(const QString& password, const QByteArray& salt)
     QByteArray key(std::max<qsizetype>(HmacBlockSize, password.size() * 3), '\0');
     QStringEncoder utf8(QStringEncoder::Utf8);
     const qsizetype length = utf8.appendToBuffer(key.data(), password) - key.data();
-    if (length > HmacBlockSize)
-        key.resize(length); // shrinking keeps the buffer
+    key.resize(std::max(length, HmacBlockSize)); // shrinking keeps the buffer
     QByteArray t;
     {
         // PBKDF2-HMAC-SHA256 (RFC 8018) with one output block.

@@ -75,6 +75,22 @@ void tst_Credentials::hashIsPbkdf2HmacSha256_data()
     QTest::newRow("accents, zero salt")
         << QString::fromUtf8("senha çé") << QByteArray(16, '\0')
         << QByteArray::fromHex("3ce4afe742bb23c07daaef806637a1db90b2d019daa56b96977af57534fd428c");
+    // Keys around the hash's block size of 64 bytes: shorter ones are padded, longer ones hashed.
+    QTest::newRow("30 characters") << QString(30, u'x') << QByteArray("0123456789abcdef")
+                                   << QByteArray::fromHex(
+                                          "85ec6523955918960c9f906ab59ea76627c46c3f1b786c254f4044e4b37a0075");
+    QTest::newRow("64 bytes") << QString(64, u'y') << QByteArray("salt-of-16-bytes")
+                              << QByteArray::fromHex(
+                                     "0d54c8e7acd49efcf99657d0d0c655f39839ad845472d105aa48f17b0d85c205");
+    QTest::newRow("70 bytes") << QString(70, u'z') << QByteArray("salt-of-16-bytes")
+                              << QByteArray::fromHex(
+                                     "e59d3ebc0053f8b18f460039b38f52e05f24f8ea8fcba346f694a41c2c194679");
+    QTest::newRow("four-byte characters")
+        << QString::fromUtf8("Çé€😀") << QByteArray("0123456789abcdef")
+        << QByteArray::fromHex("6a25d290a515c7a70e2260dc9f862ba1012d76894e3ecf76b5d0ed0e9bd252ca");
+    QTest::newRow("empty") << QString() << QByteArray("0123456789abcdef")
+                           << QByteArray::fromHex(
+                                  "154c675a266aef53c29e0e86c270c602087386b802d4f630e1ce4106e1690e66");
 }
 
 void tst_Credentials::hashIsPbkdf2HmacSha256()
