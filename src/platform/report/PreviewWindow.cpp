@@ -2,6 +2,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/SheetExportDialog.h"
+#include "platform/ui/ShowModal.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -125,10 +126,16 @@ void PreviewWindow::printWithDialog()
 void PreviewWindow::saveWithDialog()
 {
     try {
-        QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Salvar como PDF"), QString(),
-                                                    QStringLiteral("PDF (*.pdf)"));
-        if (path.isEmpty())
+        QFileDialog dialog(this, QStringLiteral("Salvar como PDF"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QStringLiteral("PDF (*.pdf)"));
+        // The suffix is added before the dialog looks for a file to replace, so the question is
+        // asked about the file that will be written.
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        if (ui::showModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return;
+        QString path = dialog.selectedFiles().constFirst();
         if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
             path += QLatin1String(".pdf");
         saveAsPdf(path);

@@ -8,8 +8,12 @@
 #include "platform/report/TableDataSource.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +66,8 @@ private slots:
     void showsMaximisedFittedAndReturnsWhenClosed();
     void savesAsPdf();
     void saveCommandOffersPdfFiles();
+    void saveAsksBeforeReplacingTheFileItWrites_data();
+    void saveAsksBeforeReplacingTheFileItWrites();
     void drawingFailureReachesTheCaller();
 };
 
@@ -128,6 +134,59 @@ void TestPreviewWindow::saveCommandOffersPdfFiles()
     window.rethrowFailure();
     QCOMPARE(filters, QStringList{QStringLiteral("PDF (*.pdf)")});
     QCOMPARE(pdfprobe::pageCount(dir.filePath(QStringLiteral("sem_extensao.pdf"))), 3);
+}
+
+// The user types the name without its extension over a PDF that is there: the dialog asks about
+// that file, and only a Yes replaces it.
+void TestPreviewWindow::saveAsksBeforeReplacingTheFileItWrites_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestPreviewWindow::saveAsksBeforeReplacingTheFileItWrites()
+{
+    QFETCH(bool, replace);
+    SmallReport fixture;
+    PreviewWindow window(fixture.report, QStringLiteral("Listagem"));
+    window.updatePages();
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("relatorio.pdf"));
+    {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("o relatório de ontem");
+    }
+    QString question;
+    bool dialogStayed = false;
+    onNextModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        dialog->selectFile(dir.filePath(QStringLiteral("relatorio")));
+        onNextModal([&](QWidget* box) {
+            auto* message = qobject_cast<QMessageBox*>(box);
+            QVERIFY(message);
+            question = message->text();
+            message->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept, virtual
+        dialogStayed = dialog->isVisible();
+        if (dialogStayed)
+            dialog->reject();
+    });
+    window.saveWithDialog();
+    window.rethrowFailure();
+    QVERIFY2(question.contains(QStringLiteral("relatorio.pdf")), qPrintable(question));
+    QCOMPARE(dialogStayed, !replace);
+    if (replace) {
+        QCOMPARE(pdfprobe::pageCount(existing), 3);
+    } else {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("o relatório de ontem"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("relatorio.pdf")});
 }
 
 void TestPreviewWindow::drawingFailureReachesTheCaller()
