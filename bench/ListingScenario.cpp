@@ -46,7 +46,6 @@ namespace {
 
 constexpr int Rows = 50000;
 
-
 // "&Imprime" of the list, rendered to a file instead of the preview.
 int renderListing(TF_Transferencia_Material_Almoxarifado& screen, const QString& path)
 {
