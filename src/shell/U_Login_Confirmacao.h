@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/C_Filter.h"
+#include "shell/C_Filter.h"
 
 #include <QString>
 
