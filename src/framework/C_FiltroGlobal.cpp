@@ -127,33 +127,33 @@ void TF_FiltroGlobal::montaAbaCriterio()
     auto* grid = new QGridLayout(GroupBox_Operadores);
     grid->setSpacing(3);
     B_Igual = criaOperador(QStringLiteral("B_Igual"), QStringLiteral("="), QStringLiteral("Igual"),
-                          &TF_FiltroGlobal::B_IgualClick);
+                           &TF_FiltroGlobal::B_IgualClick);
     B_Diferente = criaOperador(QStringLiteral("B_Diferente"), QStringLiteral("<>"),
-                              QStringLiteral("Diferente"), &TF_FiltroGlobal::B_DiferenteClick);
+                               QStringLiteral("Diferente"), &TF_FiltroGlobal::B_DiferenteClick);
     B_Menor = criaOperador(QStringLiteral("B_Menor"), QStringLiteral("<"), QStringLiteral("Menor"),
-                          &TF_FiltroGlobal::B_MenorClick);
+                           &TF_FiltroGlobal::B_MenorClick);
     B_Maior = criaOperador(QStringLiteral("B_Maior"), QStringLiteral(">"), QStringLiteral("Maior"),
-                          &TF_FiltroGlobal::B_MaiorClick);
+                           &TF_FiltroGlobal::B_MaiorClick);
     B_MenorIgual = criaOperador(QStringLiteral("B_MenorIgual"), QStringLiteral("<="),
-                               QStringLiteral("Menor ou Igual"), &TF_FiltroGlobal::B_MenorIgualClick);
+                                QStringLiteral("Menor ou Igual"), &TF_FiltroGlobal::B_MenorIgualClick);
     B_MaiorIgual = criaOperador(QStringLiteral("B_MaiorIgual"), QStringLiteral(">="),
-                               QStringLiteral("Maior ou Igual"), &TF_FiltroGlobal::B_MaiorIgualClick);
+                                QStringLiteral("Maior ou Igual"), &TF_FiltroGlobal::B_MaiorIgualClick);
     B_E = criaOperador(QStringLiteral("B_E"), QStringLiteral("E"), QString(), &TF_FiltroGlobal::B_EClick);
     B_OU = criaOperador(QStringLiteral("B_OU"), QStringLiteral("OU"), QString(), &TF_FiltroGlobal::B_OUClick);
     B_AbreParenteses =
         criaOperador(QStringLiteral("B_AbreParenteses"), QStringLiteral("("),
-                    QStringLiteral("Abre Parênteses"), &TF_FiltroGlobal::B_AbreParentesesClick);
+                     QStringLiteral("Abre Parênteses"), &TF_FiltroGlobal::B_AbreParentesesClick);
     B_FechaParenteses =
         criaOperador(QStringLiteral("B_FechaParenteses"), QStringLiteral(")"),
-                    QStringLiteral("Fecha Parênteses"), &TF_FiltroGlobal::B_FechaParentesesClick);
+                     QStringLiteral("Fecha Parênteses"), &TF_FiltroGlobal::B_FechaParentesesClick);
     B_IniciadoPor = criaOperador(QStringLiteral("B_IniciadoPor"), QStringLiteral("Iniciado por"), QString(),
-                                &TF_FiltroGlobal::B_IniciadoPorClick);
+                                 &TF_FiltroGlobal::B_IniciadoPorClick);
     B_Contendo = criaOperador(QStringLiteral("B_Contendo"), QStringLiteral("Contendo"), QString(),
-                             &TF_FiltroGlobal::B_ContendoClick);
+                              &TF_FiltroGlobal::B_ContendoClick);
     B_FinalizadoPor = criaOperador(QStringLiteral("B_FinalizadoPor"), QStringLiteral("Finalizado por"),
-                                  QString(), &TF_FiltroGlobal::B_FinalizadoPorClick);
+                                   QString(), &TF_FiltroGlobal::B_FinalizadoPorClick);
     B_Periodo = criaOperador(QStringLiteral("B_Periodo"), QStringLiteral("Período"), QString(),
-                            &TF_FiltroGlobal::B_PeriodoClick);
+                             &TF_FiltroGlobal::B_PeriodoClick);
     const QList<QPushButton*> small{B_Igual,      B_Diferente, B_Menor, B_Maior,          B_MenorIgual,
                                     B_MaiorIgual, B_E,         B_OU,    B_AbreParenteses, B_FechaParenteses};
     for (int i = 0; i < small.size(); ++i)
@@ -230,7 +230,7 @@ void TF_FiltroGlobal::montaAbaClassificacao()
 }
 
 QPushButton* TF_FiltroGlobal::criaOperador(const QString& objectName, const QString& caption,
-                                          const QString& hint, void (TF_FiltroGlobal::*handler)())
+                                           const QString& hint, void (TF_FiltroGlobal::*handler)())
 {
     auto* button = new QPushButton(caption, GroupBox_Operadores);
     button->setObjectName(objectName);
@@ -560,8 +560,8 @@ void TF_FiltroGlobal::B_PeriodoClick()
     }
     const QString inicial = FormataValor(perguntaValor(QStringLiteral("Valor Inicial")));
     const QString final_ = FormataValor(perguntaValor(QStringLiteral("Valor Final")));
-    acrescentaAoCriterio(campoEntreAspas(campo) + QStringLiteral(" BETWEEN ") + inicial + QStringLiteral(" AND ") +
-                     final_);
+    acrescentaAoCriterio(campoEntreAspas(campo) + QStringLiteral(" BETWEEN ") + inicial +
+                         QStringLiteral(" AND ") + final_);
 }
 
 void TF_FiltroGlobal::B_LimparClick()

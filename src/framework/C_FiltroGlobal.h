@@ -136,7 +136,7 @@ private:
     void montaAbaCriterio();
     void montaAbaClassificacao();
     QPushButton* criaOperador(const QString& objectName, const QString& caption, const QString& hint,
-                             void (TF_FiltroGlobal::*handler)());
+                              void (TF_FiltroGlobal::*handler)());
     void leColunas();
     void acrescentaAoCriterio(const QString& text);
     QString campoSelecionado() const;

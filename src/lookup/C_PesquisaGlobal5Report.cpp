@@ -169,7 +169,8 @@ void TF_PesquisaGlobal5Report::montaMenus()
 {
     // Enter has one meaning per place, so that no two shortcuts compete for it: it searches in
     // the search edit and confirms everywhere else.
-    M_Localizar = criaAcao(this, QStringLiteral("&Localizar"), {QKeySequence(Qt::Key_F3)}, Qt::WindowShortcut);
+    M_Localizar =
+        criaAcao(this, QStringLiteral("&Localizar"), {QKeySequence(Qt::Key_F3)}, Qt::WindowShortcut);
     M_OK = criaAcao(this, QStringLiteral("OK"), teclasEnter(), Qt::WidgetWithChildrenShortcut);
     M_Cancela = criaAcao(this, QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)}, Qt::WindowShortcut);
     M_LocalizarPalavra = criaAcao(this, QStringLiteral("Localizar"), teclasEnter(), Qt::WidgetShortcut);

@@ -10,7 +10,8 @@ QString AlmoxarifadoOrigem()
 
 QString AlmoxarifadoDestino()
 {
-    return QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
+    return QStringLiteral(
+        "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
 }
 
 QString Material()

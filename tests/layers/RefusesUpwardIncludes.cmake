@@ -21,10 +21,10 @@ if(status EQUAL 0)
   message(FATAL_ERROR "the check let the shell layer include transfer, lookup, framework and hostdb")
 endif()
 set(expected
-    "shell/dialogs/U_Aviso.h:5: error: shell includes \"transfer/U_Transferencia_Material_Almoxarifado.h\", but shell sees only itself and platform"
-    "shell/dialogs/U_Aviso.h:7: error: shell includes \"../../lookup/C_PesquisaGlobal.h\""
-    "shell/dialogs/U_Aviso.h:8: error: shell includes \"framework/C_EntryGrid2.h\", but shell sees only itself and platform"
-    "shell/dialogs/U_Aviso.h:9: error: shell includes \"hostdb/Driver.h\", but shell sees only itself and platform"
+    "shell/dialogs/U_Aviso.h:3: error: shell includes \"../../lookup/C_PesquisaGlobal.h\""
+    "shell/dialogs/U_Aviso.h:4: error: shell includes \"hostdb/Driver.h\", but shell sees only itself and platform"
+    "shell/dialogs/U_Aviso.h:8: error: shell includes \"transfer/U_Transferencia_Material_Almoxarifado.h\", but shell sees only itself and platform"
+    "shell/dialogs/U_Aviso.h:10: error: shell includes \"framework/C_EntryGrid2.h\", but shell sees only itself and platform"
     "4 include(s) in ")
 foreach(line IN LISTS expected)
   string(FIND "${output}" "${line}" position)
