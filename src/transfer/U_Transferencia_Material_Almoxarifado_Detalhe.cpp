@@ -8,9 +8,6 @@
 #include "platform/db/TemporaryQuery.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/db/ValueText.h"
-#include "platform/report/FieldText.h"
-#include "platform/report/FormatSettings.h"
-#include "platform/report/Mask.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBDateEdit.h"
@@ -106,29 +103,12 @@ ui::DBEdit* campoCodigo(QWidget* parent, const QString& objectName, db::DataSour
     return edit;
 }
 
-// A field's display format applied as the reports apply masks (Brazilian separators).
-QString formataCampo(const QVariant& value, db::FieldType type, const QString& format)
-{
-    report::FieldKind kind = report::FieldKind::Text;
-    if (db::isNumericType(type))
-        kind = report::FieldKind::Number;
-    else if (db::isDateType(type))
-        kind = report::FieldKind::DateTime;
-    QString text;
-    report::appendFieldText(text, value, kind, report::Mask(format), report::FormatSettings::current());
-    return text;
-}
-
 } // namespace
 
 TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxarifado_Detalhe(
     QWidget* parent)
     : TF_DetailGrid2(parent)
 {
-    // The display formats of the item grid and of the invoice box need the formatter; nothing
-    // else installs one yet.
-    if (!db::Field::displayFormatter())
-        db::Field::setDisplayFormatter(&formataCampo);
     F_Transferencia_Material_Almoxarifado_Detalhe = this;
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe"));
     setWindowTitle(QStringLiteral("Detalhes Transferência Material Almoxarifado"));
