@@ -36,8 +36,9 @@ class DBText;
 // company's database.
 //
 // The item editor F_Transferencia_Material_Almoxarifado_Detalhe_Item is created with this editor
-// and released with it; it edits Q_Item_Transferencia through DS_Item_Transferencia and calls
-// ValidaAlmoxarifado.
+// and released with it. It is bound once, when it is created: it edits Q_Item_Transferencia
+// through DS_Item_Transferencia, reads this editor's header record and checks the warehouses
+// with ValidaAlmoxarifado. The editor switches its material code through TravaMaterial.
 class TF_Transferencia_Material_Almoxarifado_Detalhe final : public TF_DetailGrid2
 {
     Q_OBJECT
@@ -54,10 +55,6 @@ public:
 
     // Returns when the warehouse belongs to the company, stocks the material and is active for
     // it; otherwise shows the error and throws ui::Abort. tipo is "Origem" or "Destino".
-    // The verdict on a unit conversion, the same in the item editor and in the item's save: a
-    // typed quantity that its unit (wrong or missing) does not convert, a null result, is refused
-    // rather than stored as 0; with nothing typed a null result counts as 0.
-    static bool ConversaoRecusada(const QVariant& convertida, const QVariant& digitada);
     void ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material,
                             const QString& tipo);
     // Refreshes the group boxes "Origem" and "Destino", the invoice button and the editor's
@@ -138,9 +135,6 @@ public:
     QString dblink;
     // Q_Destino's statement as stored, with "@MASTER" where the link goes.
     QStringList sql_Destino;
-
-    // Whether a name read from QORTA_FIS.EMPRESA.DBLINK may go into a statement.
-    static bool NomeDbLinkValido(const QString& nome);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
