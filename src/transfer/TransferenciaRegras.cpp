@@ -22,9 +22,10 @@ const QString MensagemQuantidadeNegativa =
 std::optional<TransferenciaRegras::Almoxarifado> almoxarifado(const QString& base, const QString& tabela,
                                                               double codigo_almoxarifado)
 {
-    db::TemporaryQuery q({QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM ") + tabela,
-                          QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")},
-                         base);
+    db::TemporaryQuery q(
+        {QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM ") + tabela,
+         QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")},
+        base);
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(codigo_almoxarifado);
     q.open();
     if (q.isEmpty())
@@ -117,12 +118,14 @@ TransferenciaRegras::Veredito TransferenciaRegras::validaAlmoxarifado(double cod
     if (q.isEmpty())
         return Veredito::recusa(QStringLiteral("ATENÇÃO: O almoxarifado de ") + tipo + QStringLiteral(" (") +
                                 almoxarifado + QStringLiteral(") não pertence a empresa ") +
-                                db::numberToText(codigo_empresa) + QStringLiteral(", ou não pertence ao material ") +
-                                material + QStringLiteral("! Verifique o cadastro de Materiais! "));
+                                db::numberToText(codigo_empresa) +
+                                QStringLiteral(", ou não pertence ao material ") + material +
+                                QStringLiteral("! Verifique o cadastro de Materiais! "));
     if (q.fieldByName(QStringLiteral("ativo")).asInteger() == 0)
         return Veredito::recusa(QStringLiteral("Operação não permitida! Almoxarifado de ") + tipo +
-                                QStringLiteral(" (") + almoxarifado + QStringLiteral(") desativado para o Material ") +
-                                material + QStringLiteral("! Verifique o cadastro de Materiais!"));
+                                QStringLiteral(" (") + almoxarifado +
+                                QStringLiteral(") desativado para o Material ") + material +
+                                QStringLiteral("! Verifique o cadastro de Materiais!"));
     return Veredito::aceito();
 }
 
@@ -146,7 +149,8 @@ std::optional<TransferenciaRegras::Material> TransferenciaRegras::material(doubl
 
 TransferenciaRegras::Veredito TransferenciaRegras::somenteMaterial(const QString& tipoMaterial)
 {
-    return tipoMaterial == QLatin1String("M") ? Veredito::aceito() : Veredito::recusa(MensagemSomenteMaterial);
+    return tipoMaterial == QLatin1String("M") ? Veredito::aceito()
+                                              : Veredito::recusa(MensagemSomenteMaterial);
 }
 
 std::optional<QString> TransferenciaRegras::unidadeInicial(double codigo_material) const
@@ -225,9 +229,9 @@ bool TransferenciaRegras::conversaoRecusada(const QVariant& convertida, const QV
     return (convertida.isNull() || !convertida.isValid()) && !digitada.isNull() && digitada.isValid();
 }
 
-TransferenciaRegras::Conversao TransferenciaRegras::converteQuantidade(double codigo_material,
-                                                                       const QVariant& quantidadeDigitada,
-                                                                       const QString& codigoUnidadeDigitada) const
+TransferenciaRegras::Conversao
+TransferenciaRegras::converteQuantidade(double codigo_material, const QVariant& quantidadeDigitada,
+                                        const QString& codigoUnidadeDigitada) const
 {
     db::TemporaryQuery conversao(
         {

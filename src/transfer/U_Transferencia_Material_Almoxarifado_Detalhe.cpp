@@ -114,12 +114,30 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     setWindowTitle(QStringLiteral("Detalhes Transferência Material Almoxarifado"));
     resize(810, 409);
 
+    montaBarra();
+    montaDatasets();
+    const QFont oitoPontos = fonteOitoPontos();
+    QVBoxLayout* clientLayout = montaCabecalho();
+    montaCaixasDaNota(oitoPontos);
+    montaItens(clientLayout);
+    ligaEventos();
+
+    FormCreate();
+}
+
+// "&Imprime" on the tool bar, between separators.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaBarra()
+{
     addToolSeparator(QStringLiteral("ToolSeparator1"));
     B_Print = addToolButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprime Documento"));
     addToolSeparator(QStringLiteral("ToolSeparator2"));
+}
 
-    // --- Datasets -----------------------------------------------------------------------------
+// The header record's data source, the items with their update statements, the output invoice
+// ("Origem") and its receipt in the destination company ("Destino").
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaDatasets()
+{
     DS_Transferencia = new db::DataSource(this);
     DS_Transferencia->setObjectName(QStringLiteral("DS_Transferencia"));
 
@@ -170,12 +188,21 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DS_Destino = new db::DataSource(this);
     DS_Destino->setObjectName(QStringLiteral("DS_Destino"));
     DS_Destino->setDataSet(Q_Destino);
+}
 
-    // --- Header panel -------------------------------------------------------------------------
-    // The 8-point text the positions and column widths are measured for.
+// The 8-point text the positions and column widths are measured for, set on the client area.
+QFont TF_Transferencia_Material_Almoxarifado_Detalhe::fonteOitoPontos()
+{
     QFont oitoPontos = Client->font();
     oitoPontos.setPointSize(8);
     Client->setFont(oitoPontos);
+    return oitoPontos;
+}
+
+// The header panel: the transfer's number, its warehouses with their lookups and its date.
+// Returns the client area's layout, which the items go into below the panel.
+QVBoxLayout* TF_Transferencia_Material_Almoxarifado_Detalhe::montaCabecalho()
+{
     auto* clientLayout = new QVBoxLayout(Client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
@@ -208,7 +235,14 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DBDateEdit1->setGeometry(100, 92, 106, 22);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBDateEdit1);
+    return clientLayout;
+}
 
+// The group boxes "Origem" (the output invoice and its command) and "Destino" (its receipt),
+// beside the header; hidden until a refresh finds an inter-company transfer or one with third
+// parties.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaCaixasDaNota(const QFont& oitoPontos)
+{
     GroupBox1 = new QGroupBox(QStringLiteral("Origem"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(518, 2, 284, 63);
@@ -250,8 +284,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     // Shown once a refresh finds an inter-company transfer or one with third parties.
     GroupBox1->setVisible(false);
     GroupBox2->setVisible(false);
+}
 
-    // --- Items: the grid and the command column -----------------------------------------------
+// The item grid and the command column beside it.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaItens(QVBoxLayout* clientLayout)
+{
     auto* itens = new QHBoxLayout;
     itens->setContentsMargins(0, 0, 0, 0);
     itens->setSpacing(0);
@@ -310,8 +347,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     }
     comandos->addStretch(1);
     itens->addWidget(Panel2);
+}
 
-    // --- Handlers -----------------------------------------------------------------------------
+// The handlers of the fields, buttons, menu items and grid.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaEventos()
+{
     DBEdit1->setOnExit([this](ui::DBEdit*) { DBEdit1Exit(); });
     DBEdit2->setOnExit([this](ui::DBEdit*) { DBEdit2Exit(); });
     DBEdit1->installEventFilter(this);
@@ -344,8 +384,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
                 &TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1TitleClick);
     ui::connect(DBGrid1, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& at) { PopupMenu2->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-
-    FormCreate();
 }
 
 TF_Transferencia_Material_Almoxarifado_Detalhe::~TF_Transferencia_Material_Almoxarifado_Detalhe()
@@ -376,7 +414,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::FormCreate()
         new TF_Transferencia_Material_Almoxarifado_Detalhe_Item(this);
     F_Transferencia_Material_Almoxarifado_Detalhe_Item->LigaItem(
         DS_Item_Transferencia, [this]() -> db::Query* { return MainTable; },
-        [this](double codigo_almoxarifado, double codigo_empresa, double codigo_material, const QString& tipo) {
+        [this](double codigo_almoxarifado, double codigo_empresa, double codigo_material,
+               const QString& tipo) {
             ValidaAlmoxarifado(codigo_almoxarifado, codigo_empresa, codigo_material, tipo);
         });
     FirstTabField = DBEdit1;
@@ -579,8 +618,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit1Exit()
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit2Exit()
 {
-    const std::optional<TransferenciaRegras::Almoxarifado> destino = TransferenciaRegras().almoxarifadoDeDestino(
-        campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
+    const std::optional<TransferenciaRegras::Almoxarifado> destino =
+        TransferenciaRegras().almoxarifadoDeDestino(
+            campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
     if (!destino) {
         // The typed code stays for the database to judge at the save; the name of the warehouse
         // it replaced is not shown beside it. The name is not stored.

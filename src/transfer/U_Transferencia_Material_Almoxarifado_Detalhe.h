@@ -2,6 +2,7 @@
 
 #include "framework/C_DetailGrid2.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QStyleOptionViewItem;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace db {
@@ -140,6 +142,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in their order.
+    void montaBarra();
+    void montaDatasets();
+    QFont fonteOitoPontos();
+    QVBoxLayout* montaCabecalho();
+    void montaCaixasDaNota(const QFont& oitoPontos);
+    void montaItens(QVBoxLayout* clientLayout);
+    void ligaEventos();
+
     db::Query& cabecalho() const;
     db::Field& campo(const QString& nome) const;
     void atribui(const QString& nome, const QVariant& valor);

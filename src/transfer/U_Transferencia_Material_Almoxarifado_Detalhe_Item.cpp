@@ -131,6 +131,21 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item Transferencia Material Almoxarifado"));
 
+    montaCampos();
+    montaDatasets();
+    montaGrade();
+    ligaEventos();
+
+    FirstTabField = DBEdit_Material;
+    // Wide enough for the longest label and a material name of 50 characters beside the code.
+    resize(560, height());
+    ajustaModo();
+}
+
+// The item's fields: the material with its lookup and name, the quantity and its unit with its
+// lookup, the main quantity in the material's own unit, and the caption of the size grid.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaCampos()
+{
     Label_Material =
         rotulo(Client, QStringLiteral("Label_Material"), QStringLiteral("Material"), QRect(8, 14, 134, 16));
     DBEdit_Material = new ui::DBEdit(Client);
@@ -167,7 +182,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
 
     Label_Grade =
         rotulo(Client, QStringLiteral("Label_Grade"), QStringLiteral("Grade"), QRect(8, 98, 134, 16));
+}
 
+// The sizes of the item's material with the item's quantities, and the statement that writes a
+// size row.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaDatasets()
+{
     Q_Tamanho = new db::Query(this);
     Q_Tamanho->setObjectName(QStringLiteral("Q_Tamanho"));
     Q_Tamanho->setDatabaseName(Base);
@@ -224,7 +244,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
          {QStringLiteral("QUANTIDADE"), QStringLiteral("QUANTIDADE_ETIQUETA"),
           QStringLiteral("ID_ITEM_TRANSFERENCIA"), QStringLiteral("SEQUENCIAL_PRODUTO")})
         Q_Upd_Tamanho->paramByName(nome).setDataType(db::FieldType::Float);
+}
 
+// The size grid: its columns at their drawn widths (or as wide as their titles), its colours and
+// its title sort.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaGrade()
+{
     DBGrid_Tamanho = new ui::DBGrid(Client);
     DBGrid_Tamanho->setObjectName(QStringLiteral("DBGrid_Tamanho"));
     m_larguraTamanho = larguraDaColuna(DBGrid_Tamanho, QStringLiteral("Tamanho"), LarguraColunaTamanho);
@@ -263,7 +288,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
         });
     ui::connect(DBGrid_Tamanho, &ui::DBGrid::titleClick, this,
                 &TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBGrid_TamanhoTitleClick);
+}
 
+// The walk through the fields and their handlers: the exit checks, the lookups and the keys.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ligaEventos()
+{
     setTabOrder(DBEdit_Material, DBEdit_Quantidade);
     setTabOrder(DBEdit_Quantidade, DBEdit_Unidade);
     setTabOrder(DBEdit_Unidade, DBGrid_Tamanho);
@@ -283,11 +312,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     for (QWidget* campo : {static_cast<QWidget*>(DBEdit_Material), static_cast<QWidget*>(DBEdit_Unidade),
                            static_cast<QWidget*>(DBEdit_Quantidade)})
         campo->installEventFilter(this);
-
-    FirstTabField = DBEdit_Material;
-    // Wide enough for the longest label and a material name of 50 characters beside the code.
-    resize(560, height());
-    ajustaModo();
 }
 
 TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_Almoxarifado_Detalhe_Item()

@@ -111,6 +111,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in their order.
+    void montaCampos();
+    void montaDatasets();
+    void montaGrade();
+    void ligaEventos();
+
     db::Query& item() const;
     db::Query& cabecalho() const;
     void ajustaModo();

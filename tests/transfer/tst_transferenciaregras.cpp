@@ -68,8 +68,8 @@ namespace {
 
 const QString Bloqueado = QStringLiteral("Não é possível realizar esta operação com um material bloqueado !");
 const QString SomenteMaterial = QStringLiteral("Atenção! Somente é permitido informar material!");
-const QString AplicacaoDireta = QStringLiteral(
-    "Operação não permitida! O Material informado está configurado como Aplicação Direta. Por favor verifique!");
+const QString AplicacaoDireta = QStringLiteral("Operação não permitida! O Material informado está "
+                                               "configurado como Aplicação Direta. Por favor verifique!");
 const QString NaoEMaterial = QStringLiteral(
     "Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!");
 const QString UnidadeInvalida = QStringLiteral("Unidade medida inválida para o material informado !");
@@ -212,7 +212,8 @@ void tst_TransferenciaRegras::validaAlmoxarifado()
     QFETCH(double, material);
     QFETCH(QString, tipo);
     QFETCH(QString, mensagem);
-    comparaVeredito(TransferenciaRegras().validaAlmoxarifado(almoxarifado, empresa, material, tipo), mensagem);
+    comparaVeredito(TransferenciaRegras().validaAlmoxarifado(almoxarifado, empresa, material, tipo),
+                    mensagem);
 }
 
 void tst_TransferenciaRegras::material_data()
@@ -441,8 +442,8 @@ void tst_TransferenciaRegras::valorizaItem()
     QFETCH(double, empresa);
     QFETCH(bool, recusada);
     QFETCH(double, quantidade);
-    const QDateTime data = scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 2")
-                               .toDateTime();
+    const QDateTime data =
+        scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 2").toDateTime();
     QVERIFY(data.isValid());
     const TransferenciaRegras::Valorizacao valor =
         TransferenciaRegras().valorizaItem(material, digitada, unidade, data, empresa);
@@ -462,9 +463,9 @@ void tst_TransferenciaRegras::valorizaItem()
 
 void tst_TransferenciaRegras::grupoIcms_data()
 {
-    QTest::addColumn<int>("acrescentado");  // a material added to transfer 1 (0: none)
-    QTest::addColumn<double>("consultado");  // the material of the item being generated
-    QTest::addColumn<bool>("doMaterial");   // item generation refused
+    QTest::addColumn<int>("acrescentado");     // a material added to transfer 1 (0: none)
+    QTest::addColumn<double>("consultado");    // the material of the item being generated
+    QTest::addColumn<bool>("doMaterial");      // item generation refused
     QTest::addColumn<bool>("daTransferencia"); // invoice refused
     QTest::newRow("every material has its group") << 0 << 2.0 << false << false;
     QTest::newRow("the item's material has none") << 3 << 3.0 << true << true;
@@ -486,19 +487,22 @@ void tst_TransferenciaRegras::grupoIcms()
             exec(db(),
                  "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
                  "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
-                 "CODIGO_UNIDADE_DIGITADA) VALUES (QORTA_MAT.SQ_ITEM_TRANSFERENCIA.NEXTVAL, 1, :m, 1, 'UN', 1, "
+                 "CODIGO_UNIDADE_DIGITADA) VALUES (QORTA_MAT.SQ_ITEM_TRANSFERENCIA.NEXTVAL, 1, :m, 1, 'UN', "
+                 "1, "
                  "'UN')",
                  {{"m", material}});
     }
     const TransferenciaRegras regras;
     comparaVeredito(regras.grupoIcmsDoMaterial(1, consultado),
-                    doMaterial ? QStringLiteral("O material selecionado para gerar o ítem da tranferência não "
-                                                "possui \"Grupo de ICMS\" informado no cadastro. Verifique!")
-                               : QString());
+                    doMaterial
+                        ? QStringLiteral("O material selecionado para gerar o ítem da tranferência não "
+                                         "possui \"Grupo de ICMS\" informado no cadastro. Verifique!")
+                        : QString());
     comparaVeredito(regras.grupoIcmsDaTransferencia(1),
-                    daTransferencia ? QStringLiteral("Há materiais nessa transferência que não possuem \"Grupo "
-                                                     "de ICMS\" informado no cadastro, é necessário informá-lo.")
-                                    : QString());
+                    daTransferencia
+                        ? QStringLiteral("Há materiais nessa transferência que não possuem \"Grupo "
+                                         "de ICMS\" informado no cadastro, é necessário informá-lo.")
+                        : QString());
 }
 
 void tst_TransferenciaRegras::dbLinkDaEmpresa_data()
@@ -524,9 +528,10 @@ void tst_TransferenciaRegras::dbLinkDaEmpresa()
     if (gravado.isValid())
         exec(db(), "UPDATE QORTA_FIS.EMPRESA SET DBLINK = :l WHERE CODIGO_EMPRESA = 2", {{"l", gravado}});
     const TransferenciaRegras::DbLink lido = TransferenciaRegras().dbLinkDaEmpresa(empresa);
-    comparaVeredito(lido.veredito, link.isEmpty() ? QStringLiteral("DataBase Link não configurado para a empresa ") +
-                                                        QString::number(empresa) + QStringLiteral("!")
-                                                  : QString());
+    comparaVeredito(lido.veredito, link.isEmpty()
+                                       ? QStringLiteral("DataBase Link não configurado para a empresa ") +
+                                             QString::number(empresa) + QStringLiteral("!")
+                                       : QString());
     QCOMPARE(lido.nome, link);
     QCOMPARE(TransferenciaRegras::nomeDbLinkValido(lido.nome), !link.isEmpty());
 }
