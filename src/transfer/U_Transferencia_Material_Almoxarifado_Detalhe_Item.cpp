@@ -638,11 +638,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
         it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(quantidade.value());
         it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"))
             .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
-        struct Hook
+        struct DesligaAoSair
         {
-            std::function<void(bool)>& onCommit;
-            ~Hook() { onCommit = nullptr; }
-        } hook{OnCommit};
+            std::function<void(bool)>& aoConfirmar;
+            ~DesligaAoSair() { aoConfirmar = nullptr; }
+        } desliga{OnCommit};
         OnCommit = [this](bool) { gravaTamanho(); };
         gravaItemEContinua();
         m_itemComTamanhoGravado = true;
