@@ -337,7 +337,6 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::LigaItem(db::DataSourc
                                                                    Cabecalho cabecalho,
                                                                    ValidacaoAlmoxarifado validaAlmoxarifado)
 {
-    m_itemSource = itemSource;
     m_cabecalho = std::move(cabecalho);
     m_validaAlmoxarifado = std::move(validaAlmoxarifado);
     // A value a field cannot take is reported with the caption the user reads beside it.

@@ -131,7 +131,6 @@ private:
     void gravaTamanho();
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
-    db::DataSource* m_itemSource = nullptr;
     Cabecalho m_cabecalho;
     ValidacaoAlmoxarifado m_validaAlmoxarifado;
     int m_larguraTamanho = 0;
