@@ -56,7 +56,8 @@ public:
     void EstadoTransferenciaExistente();
 
     // Returns when the warehouse belongs to the company, stocks the material and is active for
-    // it; otherwise shows the error and throws ui::Abort. tipo is "Origem" or "Destino".
+    // it (TransferenciaRegras::validaAlmoxarifado); otherwise shows the error and throws
+    // ui::Abort. tipo is "Origem" or "Destino".
     void ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material,
                             const QString& tipo);
     // Refreshes the group boxes "Origem" and "Destino", the invoice button and the editor's
