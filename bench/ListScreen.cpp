@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QTableWidget>
 
 namespace bench {
 
@@ -57,6 +58,34 @@ ListScreen::~ListScreen()
         guard->close();
     delete guard.data();
     QCoreApplication::processEvents();
+}
+
+PageTable::PageTable() : m_table(std::make_unique<QTableWidget>())
+{
+    m_table->resize(630, 341);
+    m_table->setColumnCount(4);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"),
+                                        QStringLiteral("Almoxarifado"), QStringLiteral("Destino")});
+    m_table->show();
+    QCoreApplication::processEvents();
+}
+
+PageTable::~PageTable() = default;
+
+void PageTable::show(const std::vector<std::vector<QVariant>>& rows)
+{
+    // ID_TRANSFERENCIA, DATA, NOME_ALMOXARIFADO, NOME_ALMOXARIFADO_DESTINO
+    static const int columns[] = {0, 9, 2, 6};
+    m_table->clearContents();
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QVariant& value = rows[r].at(columns[c]);
+            m_table->setItem(r, c, new QTableWidgetItem(c == 1 ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                               : value.toString()));
+        }
+    }
+    m_table->viewport()->repaint();
 }
 
 void ListScreen::tickEveryStatus()

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+class QTableWidget;
 
 class TF_Transferencia_Material_Almoxarifado;
 
@@ -29,6 +35,26 @@ public:
 
 private:
     TF_Transferencia_Material_Almoxarifado* m_screen = nullptr;
+};
+
+// The reference's screen: a plain QTableWidget as wide as the list, with the list's four columns
+// (code, date, origin and destination warehouse names), shown on the offscreen platform. show()
+// puts a page of rows of the raw transfer list into it and repaints it, as the list's grid
+// repaints its first page: what Qt itself costs, without our dataset and grid layers.
+class PageTable final
+{
+public:
+    PageTable();
+    ~PageTable();
+    PageTable(const PageTable&) = delete;
+    PageTable& operator=(const PageTable&) = delete;
+
+    // Rows in the column order of RawTransferList.
+    void show(const std::vector<std::vector<QVariant>>& rows);
+    QTableWidget* widget() const { return m_table.get(); }
+
+private:
+    std::unique_ptr<QTableWidget> m_table;
 };
 
 } // namespace bench

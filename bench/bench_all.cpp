@@ -37,13 +37,16 @@ const Scenario Scenarios[] = {
     {"list-full-scan", 2.00, bench::listFullScan},
     {"list-memory", 1.25, bench::listMemory},
     {"filter-apply", 1.50, bench::filterApply},
+    {"list-title-sort", 1.50, bench::listTitleSort},
     {"item-save", 1.50, bench::itemSave},
+    {"item-save-1m", 1.50, bench::itemSaveBig},
     {"translate-overhead", 1.10, bench::translateOverhead},
     {"listing-pdf", 1.50, bench::listingPdf},
     {"list-open-scale", 1.20, bench::listOpenScale},
     {"export-xlsx", 1.50, bench::exportXlsx},
     {"export-csv", 1.50, bench::exportCsv},
     {"export-memory", 1.25, bench::exportMemory},
+    {"host-start", 1.50, bench::hostStart},
 };
 
 // The work of a child process: prints one number (kilobytes) on stdout.
@@ -59,6 +62,8 @@ int runChild(const QStringList& arguments)
         value = bench::listingPeakChild(arguments.at(1));
     else if (what == QLatin1String("export") && arguments.size() == 3)
         value = bench::exportPeakChild(arguments.at(1), arguments.at(2));
+    else if (what == QLatin1String("host-start") && arguments.size() == 2)
+        value = bench::hostStartReferenceChild(arguments.at(1));
     std::printf("%ld\n", value);
     return value > 0 ? 0 : 1;
 }
@@ -108,11 +113,18 @@ int main(int argc, char** argv)
                 continue;
             bench::note(QStringLiteral("running %1 ...").arg(QLatin1String(scenario.name)));
             try {
+                bench::forgetMeasurement();
                 const bench::Outcome outcome = scenario.run(context);
                 const bool ok = outcome.ratio <= scenario.goal;
+                // Both sides' own figures beside the ratio: their median times and peaks.
+                QStringList details;
+                if (bench::lastMeasurement().pairs > 0)
+                    details.append(bench::describe(bench::lastMeasurement()));
+                if (!outcome.details.isEmpty())
+                    details.append(outcome.details);
+                const QString text = details.join(QStringLiteral("; "));
                 std::printf("%s: ratio %.2f (goal <= %.2f)%s%s\n", scenario.name, outcome.ratio,
-                            scenario.goal, outcome.details.isEmpty() ? "" : "; ",
-                            qPrintable(outcome.details));
+                            scenario.goal, text.isEmpty() ? "" : "; ", qPrintable(text));
                 ++(ok ? within : over);
             } catch (const std::exception& error) {
                 std::printf("%s: failed (goal <= %.2f); %s\n", scenario.name, scenario.goal, error.what());
