@@ -12,6 +12,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -129,6 +130,7 @@ QString seedPassword(const QString& user)
 namespace {
 
 Measurement g_last;
+bool g_cpuClock = false;
 
 // One run of a side, with the peak resident memory it reached.
 qint64 runSide(const std::function<qint64()>& side, long& peak)
@@ -174,6 +176,7 @@ Measurement measure(int runs, const std::function<qint64()>& ours, const std::fu
     m.oursNanoseconds = medianTime(oursTimes);
     m.referenceNanoseconds = medianTime(referenceTimes);
     m.pairs = runs;
+    m.cpuTime = g_cpuClock;
     g_last = m;
     return m;
 }
@@ -202,10 +205,11 @@ QString describe(const Measurement& m, const QString& referenceName)
             text += QStringLiteral(", %1 MB peak").arg(peak / 1024.0, 0, 'f', 0);
         return text;
     };
-    return QStringLiteral("ours %1; %2 %3 (%4 pairs)")
+    return QStringLiteral("ours %1; %2 %3 (%4 pairs%5)")
         .arg(side(m.oursNanoseconds, m.oursPeakKilobytes), referenceName,
              side(m.referenceNanoseconds, m.referencePeakKilobytes))
-        .arg(m.pairs);
+        .arg(m.pairs)
+        .arg(m.cpuTime ? QStringLiteral(", CPU time") : QString());
 }
 
 double ratioOfCalls(int runs, const std::function<void()>& ours, const std::function<void()>& reference)
@@ -214,8 +218,25 @@ double ratioOfCalls(int runs, const std::function<void()>& ours, const std::func
         runs, [&] { return timed(ours); }, [&] { return timed(reference); });
 }
 
+void useCpuClock(bool on)
+{
+    g_cpuClock = on;
+}
+
+bool cpuClock()
+{
+    return g_cpuClock;
+}
+
 qint64 timed(const std::function<void()>& call)
 {
+    if (g_cpuClock) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+        call();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+        return (b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
+    }
     QElapsedTimer timer;
     timer.start();
     call();

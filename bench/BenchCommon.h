@@ -38,6 +38,7 @@ struct Measurement
     long oursPeakKilobytes = -1;
     long referencePeakKilobytes = -1;
     int pairs = 0;
+    bool cpuTime = false; // timed by the process's CPU time, not the wall clock
 };
 
 // Runs both sides alternately, `runs` times each after one warm-up run of each, and returns the
@@ -57,8 +58,11 @@ QString describe(const Measurement& m, const QString& referenceName = QStringLit
 // The same when the whole call is measured.
 double ratioOfCalls(int runs, const std::function<void()>& ours, const std::function<void()>& reference);
 
-// Nanoseconds taken by the call.
+// Nanoseconds taken by the call: wall-clock time, or with useCpuClock(true) the CPU time of this
+// process (every thread, user and system), which a busy machine disturbs far less.
 qint64 timed(const std::function<void()>& call);
+void useCpuClock(bool on);
+bool cpuClock();
 
 // From /proc/self/status: resident memory now (VmRSS) and at its peak (VmHWM), in kilobytes.
 long residentKilobytes();

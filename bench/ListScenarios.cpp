@@ -178,6 +178,7 @@ Outcome filterApply(Context& context)
     ListScreen list;
     db::Query& q = *list->Q_Transferencia;
     PageTable table;
+    table.match(*list->DBGrid1);
     Unattended unattended;
     int rowsOurs = 0;
     qint64 rowsRaw = 0, rowsTest = 0;
@@ -243,6 +244,7 @@ Outcome listTitleSort(Context& context)
     ui::DBGrid& grid = *list->DBGrid1;
     db::Query& q = *list->Q_Transferencia;
     PageTable table;
+    table.match(grid);
     Unattended unattended;
     // Each pair clicks the next of the list's four titles; every click turns the direction, as
     // the list's title sort does (the stored order, by date, is descending, so the first is

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QHeaderView>
 #include <QTableWidget>
 
 namespace bench {
@@ -62,11 +63,27 @@ ListScreen::~ListScreen()
 
 PageTable::PageTable() : m_table(std::make_unique<QTableWidget>())
 {
-    m_table->resize(630, 341);
+    // The list's grid in the list's window, until match() says otherwise.
+    m_table->resize(630, 341 - 37);
     m_table->setColumnCount(4);
     m_table->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"),
                                         QStringLiteral("Almoxarifado"), QStringLiteral("Destino")});
+    const int widths[] = {69, 77, 280, 280};
+    for (int c = 0; c < 4; ++c)
+        m_table->setColumnWidth(c, widths[c]);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->show();
+    QCoreApplication::processEvents();
+}
+
+void PageTable::match(const QTableView& grid)
+{
+    m_table->resize(grid.size());
+    for (int c = 0; c < 4; ++c)
+        m_table->setColumnWidth(c, grid.columnWidth(c));
+    m_table->verticalHeader()->setVisible(grid.verticalHeader()->isVisible());
+    m_table->verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
     QCoreApplication::processEvents();
 }
 

@@ -23,6 +23,8 @@
 #include <QTableWidget>
 #include <QTemporaryFile>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -118,6 +120,15 @@ protected:
     }
 };
 
+// CPU time (user and system) of the child processes that have ended and been waited for.
+qint64 childrenCpuNanoseconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto ns = [](const timeval& t) { return qint64(t.tv_sec) * 1000000000 + qint64(t.tv_usec) * 1000; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
 struct ProcessRun
 {
     qint64 nanoseconds = 0;
@@ -125,7 +136,7 @@ struct ProcessRun
 };
 
 // Runs a program under /usr/bin/time (its peak resident memory) on the offscreen platform and
-// times it from its start to its end.
+// times it from its start to its end (or, with --cpu-time, by the CPU time it used).
 ProcessRun runProcess(const QString& program, const QStringList& arguments)
 {
     QTemporaryFile report;
@@ -137,6 +148,7 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments)
     child.setProcessEnvironment(environment);
     child.setStandardOutputFile(QProcess::nullDevice());
     ProcessRun run;
+    const qint64 cpuBefore = childrenCpuNanoseconds();
     QElapsedTimer timer;
     timer.start();
     child.start(QStringLiteral("/usr/bin/time"),
@@ -149,7 +161,7 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments)
         fail(QStringLiteral("%1 did not end well: %2")
                  .arg(program, QString::fromLocal8Bit(child.readAllStandardError()).right(300)));
     }
-    run.nanoseconds = timer.nsecsElapsed();
+    run.nanoseconds = cpuClock() ? childrenCpuNanoseconds() - cpuBefore : timer.nsecsElapsed();
     QFile kept(report.fileName());
     if (kept.open(QIODevice::ReadOnly))
         run.peakKilobytes = QString::fromLatin1(kept.readAll()).trimmed().split(QLatin1Char('\n')).last().toLong();

@@ -2,11 +2,13 @@
 // in this one process, alternating our code with the raw engine, and prints one line per scenario,
 // "name: ratio R (goal <= G)", then "N within goal, M over goal".
 //
-//   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS]
+//   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS] [--cpu-time]
 //
 // --runs sets the pairs of timed runs of each scenario (7; three times as many for the scenarios
 // whose runs last milliseconds).
 // --scale changes the size of the big list (1,000,000 transfers), to profile on a smaller one.
+// --cpu-time times each run by the CPU time of the process instead of the wall clock: steadier on
+// a machine busy with other work (host-start by the CPU time of its two processes).
 //
 // Details (rows, memory, statements) follow the goal on the scenario's line; progress goes to
 // stderr. The exit status is 0 when every scenario ran and met its goal.
@@ -86,10 +88,12 @@ int main(int argc, char** argv)
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
                                          QStringLiteral("Transfers of the big list (to profile on less)."),
                                          QStringLiteral("n"), QStringLiteral("1000000"));
+    const QCommandLineOption cpuOption(QStringLiteral("cpu-time"),
+                                       QStringLiteral("Time runs by this process's CPU time, not the wall clock."));
     QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("Internal: a measurement."),
                                    QStringLiteral("what"));
     childOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({runsOption, onlyOption, scaleOption, childOption});
+    parser.addOptions({runsOption, onlyOption, scaleOption, cpuOption, childOption});
     parser.process(app);
 
     try {
@@ -104,6 +108,7 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        bench::useCpuClock(parser.isSet(cpuOption));
         bench::HostSession host;
         bench::Context context(std::max(1, parser.value(runsOption).toInt()),
                                std::max(1000, parser.value(scaleOption).toInt()), host);
