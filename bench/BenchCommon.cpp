@@ -12,8 +12,8 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 

@@ -39,7 +39,6 @@ namespace {
 constexpr int FirstPage = 50;
 const QStringList ListStatuses = {QStringLiteral("P"), QStringLiteral("E")};
 
-
 // The filter: a period of transfer dates, sorted by origin warehouse and newest first, as the
 // filter dialog's "Período" button and "Classificação" tab write them; the dialog shows the last
 // criterion and ordering again, so the user only presses OK.
@@ -142,7 +141,8 @@ Outcome listFullScan(Context& context)
         childNumber({QStringLiteral("--child"), QStringLiteral("full-scan"), folder, QStringLiteral("raw")});
     if (oursPeak < 0 || rawPeak < 0)
         fail(QStringLiteral("the memory measurement failed"));
-    return {r, QStringLiteral("%1 rows; peak memory of a process holding them: %2 MB in the list's dataset, %3 MB raw")
+    return {r, QStringLiteral(
+                   "%1 rows; peak memory of a process holding them: %2 MB in the list's dataset, %3 MB raw")
                    .arg(rowsOurs)
                    .arg(oursPeak / 1024)
                    .arg(rawPeak / 1024)};
@@ -258,7 +258,8 @@ Outcome listTitleSort(Context& context)
                             {"ID_TRANSFERENCIA", "T.ID_TRANSFERENCIA"},
                             {"NOME_ALMOXARIFADO_DESTINO", "D.NOME"},
                             {"DATA", "T.DATA"}};
-    const QByteArray rawBase = QByteArray(RawTransferList).left(QByteArray(RawTransferList).lastIndexOf(" ORDER BY "));
+    const QByteArray rawBase =
+        QByteArray(RawTransferList).left(QByteArray(RawTransferList).lastIndexOf(" ORDER BY "));
     int oursClicks = 0, rawClicks = 0;
     int rowsOurs = 0;
     qint64 rowsRaw = 0;
@@ -293,8 +294,7 @@ Outcome listTitleSort(Context& context)
             const Title& title = titles[rawClicks % 4];
             const bool descending = rawClicks % 2 == 1;
             ++rawClicks;
-            const QByteArray sql =
-                rawBase + " ORDER BY " + title.rawOrder + (descending ? " DESC" : "");
+            const QByteArray sql = rawBase + " ORDER BY " + title.rawOrder + (descending ? " DESC" : "");
             return timed([&] {
                 RawDatabase::Rows kept;
                 rowsRaw = raw.readRows(sql.constData(), FirstPage, &kept);
@@ -304,7 +304,9 @@ Outcome listTitleSort(Context& context)
     if (!wrongOrder.isEmpty())
         fail(QStringLiteral("the title sort left the statement ordered by: %1").arg(wrongOrder));
     if (rowsOurs < 1 || rowsRaw != FirstPage)
-        fail(QStringLiteral("title sort: %1 rows read through the dataset, %2 raw").arg(rowsOurs).arg(rowsRaw));
+        fail(QStringLiteral("title sort: %1 rows read through the dataset, %2 raw")
+                 .arg(rowsOurs)
+                 .arg(rowsRaw));
     return {r, QStringLiteral("%1 rows read by the list after a click, %2 raw").arg(rowsOurs).arg(rowsRaw)};
 }
 

@@ -9,8 +9,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
-#include <QPointer>
 #include <QHeaderView>
+#include <QPointer>
 #include <QTableWidget>
 
 namespace bench {
@@ -98,8 +98,10 @@ void PageTable::show(const std::vector<std::vector<QVariant>>& rows)
     for (int r = 0; r < int(rows.size()); ++r) {
         for (int c = 0; c < 4; ++c) {
             const QVariant& value = rows[r].at(columns[c]);
-            m_table->setItem(r, c, new QTableWidgetItem(c == 1 ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
-                                                               : value.toString()));
+            m_table->setItem(r, c,
+                             new QTableWidgetItem(c == 1
+                                                      ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                      : value.toString()));
         }
     }
     m_table->viewport()->repaint();

@@ -152,10 +152,11 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments)
     QElapsedTimer timer;
     timer.start();
     child.start(QStringLiteral("/usr/bin/time"),
-                QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), report.fileName(),
-                            program} +
+                QStringList{QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"),
+                            report.fileName(), program} +
                     arguments);
-    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+    if (!child.waitForFinished(120000) || child.exitStatus() != QProcess::NormalExit ||
+        child.exitCode() != 0) {
         child.kill();
         child.waitForFinished();
         fail(QStringLiteral("%1 did not end well: %2")
@@ -164,7 +165,8 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments)
     run.nanoseconds = cpuClock() ? childrenCpuNanoseconds() - cpuBefore : timer.nsecsElapsed();
     QFile kept(report.fileName());
     if (kept.open(QIODevice::ReadOnly))
-        run.peakKilobytes = QString::fromLatin1(kept.readAll()).trimmed().split(QLatin1Char('\n')).last().toLong();
+        run.peakKilobytes =
+            QString::fromLatin1(kept.readAll()).trimmed().split(QLatin1Char('\n')).last().toLong();
     return run;
 }
 
@@ -177,7 +179,8 @@ ProcessRun runProcess(const QString& program, const QStringList& arguments)
 long hostStartReferenceChild(const QString& folder)
 {
     RawDatabase raw(folder);
-    if (!hostdb::Credentials::verifyUser(raw.handle(), QStringLiteral("ALMOX"), seedPassword(QStringLiteral("ALMOX"))))
+    if (!hostdb::Credentials::verifyUser(raw.handle(), QStringLiteral("ALMOX"),
+                                         seedPassword(QStringLiteral("ALMOX"))))
         return -1;
     raw.setStatusFilter({QStringLiteral("P"), QStringLiteral("E")});
     RawDatabase::Rows rows;
@@ -203,13 +206,15 @@ Outcome hostStart(Context& context)
     const Measurement m = measure(
         context.runs(),
         [&] {
-            const ProcessRun run = runProcess(host, {QStringLiteral("--db"), folder, QStringLiteral("--quit-when-painted")});
+            const ProcessRun run =
+                runProcess(host, {QStringLiteral("--db"), folder, QStringLiteral("--quit-when-painted")});
             oursPeak = std::max(oursPeak, run.peakKilobytes);
             return run.nanoseconds;
         },
         [&] {
-            const ProcessRun run = runProcess(QCoreApplication::applicationFilePath(),
-                                              {QStringLiteral("--child"), QStringLiteral("host-start"), folder});
+            const ProcessRun run =
+                runProcess(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--child"), QStringLiteral("host-start"), folder});
             rawPeak = std::max(rawPeak, run.peakKilobytes);
             return run.nanoseconds;
         });

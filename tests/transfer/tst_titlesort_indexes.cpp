@@ -53,9 +53,10 @@ void tst_TitleSortIndexes::initTestCase()
                              SQLITE_OPEN_READONLY, nullptr),
              SQLITE_OK);
     for (const QString& schema : hostdb::DemoDatabase::schemaNames()) {
-        const QByteArray attach = QStringLiteral("ATTACH DATABASE '%1' AS %2")
-                                      .arg(dir.absoluteFilePath(schema.toLower() + QStringLiteral(".db")), schema)
-                                      .toUtf8();
+        const QByteArray attach =
+            QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                .arg(dir.absoluteFilePath(schema.toLower() + QStringLiteral(".db")), schema)
+                .toUtf8();
         QCOMPARE(sqlite3_exec(m_db, attach.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
     hostdb::Translator::createSessionTables(m_db);
@@ -112,7 +113,8 @@ void tst_TitleSortIndexes::firstPageWithoutSorting()
     for (int i = 0; i < clicks; ++i)
         lines = TF_Transferencia_Material_Almoxarifado::ordenaPorTitulo(lines, field);
     if (clicks > 0)
-        QCOMPARE(lines.last(), QStringLiteral(" ORDER BY ") + field + (clicks == 2 ? QStringLiteral(" DESC") : QString()));
+        QCOMPARE(lines.last(),
+                 QStringLiteral(" ORDER BY ") + field + (clicks == 2 ? QStringLiteral(" DESC") : QString()));
     const QString plan = planOf(lines);
     QVERIFY2(plan.contains(QLatin1String("SCAN")), qPrintable(plan));
     QVERIFY2(!plan.contains(QLatin1String("TEMP B-TREE FOR ORDER BY")), qPrintable(plan));
