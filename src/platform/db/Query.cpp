@@ -275,9 +275,14 @@ bool Query::Private::ensureRow(int index, bool mayReshape)
     if (index >= end && cursorOpen && forwardAtEnd && (total < 0 || index < total) &&
         (index - end < windowSize || frozen())) {
         while (!holds(index) && cursorOpen && forwardAtEnd) {
-            int wanted = std::max(index + 1 - (base + int(rows.size())), chunk);
-            if (!mayReshape && total < 0)
-                wanted = std::min(wanted, reach - (base + int(rows.size())));
+            // Rows past those the views know of are read as asked, as without a window.
+            int wanted = index + 1 - (base + int(rows.size()));
+            if (total >= 0)
+                wanted = std::max(wanted, chunk);
+            else if (!mayReshape)
+                wanted = std::min(std::max(wanted, chunk), reach - (base + int(rows.size())));
+            else if (base + int(rows.size()) < reach)
+                wanted = std::min(std::max(wanted, chunk), reach - (base + int(rows.size())));
             if (wanted <= 0 || fetch(wanted) == 0)
                 break;
         }
