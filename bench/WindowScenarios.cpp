@@ -1,6 +1,7 @@
 // The transfer list's window of rows on 1,000,000 transfers: Ctrl+End on the list until its last
-// page is painted, against the last 50 rows of the reversed ordering read raw; and the memory the
-// list holds after Ctrl+End and scrolling back and forth, against the same on 1,000 transfers.
+// page is painted, against the last 50 rows of the reversed ordering read raw and painted in a
+// plain table view of the grid's size; and the memory the list holds after Ctrl+End and scrolling
+// back and forth, against the same on 1,000 transfers.
 
 #include "BenchCommon.h"
 #include "HostSession.h"
@@ -12,7 +13,10 @@
 #include "platform/ui/DBGrid.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
+#include <QHeaderView>
+#include <QTableView>
 #include <QDeadlineTimer>
 #include <QScrollBar>
 #include <QTest>
@@ -54,6 +58,30 @@ qint64 rawLastId(RawDatabase& raw)
     return id;
 }
 
+// The reference's page: rows as read raw, the list's four columns shown as text.
+class RawPage final : public QAbstractTableModel
+{
+public:
+    void setRows(std::vector<QList<QVariant>> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        static const int columns[] = {0, 9, 2, 6}; // ID_TRANSFERENCIA, DATA, the two warehouse names
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        return m_rows[size_t(index.row())].value(columns[index.column()]).toString();
+    }
+
+private:
+    std::vector<QList<QVariant>> m_rows;
+};
+
 // Runs the event loop until the list's rows are counted (the count that follows a jump).
 void waitForTheCount(db::Query& query)
 {
@@ -85,8 +113,15 @@ Outcome listCtrlEnd(Context& context)
     ListScreen list;
     ui::DBGrid* grid = list->DBGrid1;
     db::Query* query = list->Q_Transferencia;
-    std::vector<qint64> oursTimes, rawTimes, countTimes;
+    std::vector<qint64> oursTimes, rawTimes, countTimes, keyTimes;
     qint64 rowsRaw = 0;
+    RawPage page;
+    QTableView view;
+    view.setModel(&page);
+    view.verticalHeader()->hide();
+    view.verticalHeader()->setDefaultSectionSize(grid->verticalHeader()->defaultSectionSize());
+    view.setGeometry(grid->geometry());
+    view.show();
     int missed = 0;
     const double r = ratio(
         context.quickRuns(),
@@ -94,10 +129,12 @@ Outcome listCtrlEnd(Context& context)
             list->AtualizaGrid(); // the list as opened: its first rows, nothing counted
             grid->setFocus();
             QCoreApplication::processEvents();
+            qint64 key = 0;
             const qint64 time = timed([&] {
-                QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                key = timed([&] { QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier); });
                 grid->viewport()->repaint();
             });
+            keyTimes.push_back(key);
             const bool atEnd = grid->currentIndex().row() == grid->model()->rowCount() - 1 &&
                                qint64(query->fieldByName(QStringLiteral("ID_TRANSFERENCIA")).asFloat()) == lastId;
             if (!atEnd)
@@ -107,7 +144,22 @@ Outcome listCtrlEnd(Context& context)
             return time;
         },
         [&] {
-            const qint64 time = timed([&] { rowsRaw = raw.readRows(reversed.constData(), LastPage); });
+            const qint64 time = timed([&] {
+                sqlite3_stmt* statement = raw.prepare(reversed.constData());
+                std::vector<QList<QVariant>> rows;
+                while (int(rows.size()) < LastPage && sqlite3_step(statement) == SQLITE_ROW) {
+                    QList<QVariant> row;
+                    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                        row.append(RawDatabase::column(statement, i));
+                    rows.push_back(std::move(row));
+                }
+                raw.finalize(statement);
+                std::reverse(rows.begin(), rows.end());
+                rowsRaw = qint64(rows.size());
+                page.setRows(std::move(rows));
+                view.scrollToBottom();
+                view.viewport()->repaint();
+            });
             rawTimes.push_back(time);
             return time;
         });
@@ -115,13 +167,14 @@ Outcome listCtrlEnd(Context& context)
         fail(QStringLiteral("Ctrl+End left the list short of its last row %1 times (%2 raw rows)")
                  .arg(missed)
                  .arg(rowsRaw));
-    return {r, QStringLiteral("last page painted in %1 ms, raw last %2 rows %3 ms; the count that follows "
-                              "(the scroll bar's range) %4 ms; %5 rows")
+    return {r, QStringLiteral("last page painted in %1 ms (the key %6 ms, the painting the rest), raw last "
+                              "%2 rows read and painted %3 ms; the count that follows (the scroll bar's range) %4 ms; %5 rows")
                    .arg(median(oursTimes) / 1e6, 0, 'f', 2)
                    .arg(LastPage)
                    .arg(median(rawTimes) / 1e6, 0, 'f', 2)
                    .arg(median(countTimes) / 1e6, 0, 'f', 0)
-                   .arg(query->fetchedCount())};
+                   .arg(query->fetchedCount())
+                   .arg(median(keyTimes) / 1e6, 0, 'f', 2)};
 }
 
 long listEndMemoryChild(const QString& folder, bool peak)
