@@ -15,10 +15,10 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
-#include <QTableView>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -32,8 +32,7 @@ namespace {
 
 constexpr int LastPage = 50;
 
-template <typename T>
-T median(std::vector<T> values)
+template <typename T> T median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -68,7 +67,10 @@ public:
         m_rows = std::move(rows);
         endResetModel();
     }
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
     int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 4; }
     QVariant data(const QModelIndex& index, int role) const override
     {
@@ -135,8 +137,9 @@ Outcome listCtrlEnd(Context& context)
                 grid->viewport()->repaint();
             });
             keyTimes.push_back(key);
-            const bool atEnd = grid->currentIndex().row() == grid->model()->rowCount() - 1 &&
-                               qint64(query->fieldByName(QStringLiteral("ID_TRANSFERENCIA")).asFloat()) == lastId;
+            const bool atEnd =
+                grid->currentIndex().row() == grid->model()->rowCount() - 1 &&
+                qint64(query->fieldByName(QStringLiteral("ID_TRANSFERENCIA")).asFloat()) == lastId;
             if (!atEnd)
                 ++missed;
             countTimes.push_back(timed([&] { waitForTheCount(*query); }));
@@ -167,14 +170,17 @@ Outcome listCtrlEnd(Context& context)
         fail(QStringLiteral("Ctrl+End left the list short of its last row %1 times (%2 raw rows)")
                  .arg(missed)
                  .arg(rowsRaw));
-    return {r, QStringLiteral("last page painted in %1 ms (the key %6 ms, the painting the rest), raw last "
-                              "%2 rows read and painted %3 ms; the count that follows (the scroll bar's range) %4 ms; %5 rows")
-                   .arg(median(oursTimes) / 1e6, 0, 'f', 2)
-                   .arg(LastPage)
-                   .arg(median(rawTimes) / 1e6, 0, 'f', 2)
-                   .arg(median(countTimes) / 1e6, 0, 'f', 0)
-                   .arg(query->fetchedCount())
-                   .arg(median(keyTimes) / 1e6, 0, 'f', 2)};
+    return {
+        r,
+        QStringLiteral(
+            "last page painted in %1 ms (the key %6 ms, the painting the rest), raw last "
+            "%2 rows read and painted %3 ms; the count that follows (the scroll bar's range) %4 ms; %5 rows")
+            .arg(median(oursTimes) / 1e6, 0, 'f', 2)
+            .arg(LastPage)
+            .arg(median(rawTimes) / 1e6, 0, 'f', 2)
+            .arg(median(countTimes) / 1e6, 0, 'f', 0)
+            .arg(query->fetchedCount())
+            .arg(median(keyTimes) / 1e6, 0, 'f', 2)};
 }
 
 long listEndMemoryChild(const QString& folder, bool peak)

@@ -97,7 +97,8 @@ void tst_ListWindow::answerLogin()
 QList<double> tst_ListWindow::listedIds() const
 {
     QList<double> ids;
-    for (const QVariantList& row : rows(m_session->db(), TransferenciaSql::Q_Transferencia().join(QLatin1Char('\n'))))
+    for (const QVariantList& row :
+         rows(m_session->db(), TransferenciaSql::Q_Transferencia().join(QLatin1Char('\n'))))
         ids.append(row.value(0).toDouble());
     return ids;
 }
@@ -201,10 +202,10 @@ void tst_ListWindow::editorOpenedAtTheEndEditsThatRow()
     QCOMPARE(ui::pendingModalActions(), 0);
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QStringLiteral(" | "))));
     QCOMPARE(edited, ids.last());
-    const QVariant stored = scalar(m_session->db(),
-                                   QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM QORTA_MAT.TRANSFERENCIA "
-                                                  "WHERE ID_TRANSFERENCIA = %1")
-                                       .arg(ids.last()));
+    const QVariant stored =
+        scalar(m_session->db(), QStringLiteral("SELECT CODIGO_ALMOXARIFADO FROM QORTA_MAT.TRANSFERENCIA "
+                                               "WHERE ID_TRANSFERENCIA = %1")
+                                    .arg(ids.last()));
     QCOMPARE(origin, stored.toString());
     QCOMPARE(savedOn, ids.last());
     QCOMPARE(savedRow, ids.size() - 1);
@@ -256,7 +257,8 @@ void tst_ListWindow::newTransferSavedAtTheEndShowsAtOnce()
     QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QStringLiteral(" | "))));
     QVERIFY(id > 0);
     QCOMPARE(scalar(m_session->db(),
-                    QStringLiteral("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = %1").arg(id))
+                    QStringLiteral("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = %1")
+                        .arg(id))
                  .toInt(),
              1);
     QCOMPARE(rowsShown, ids.size() + 1);

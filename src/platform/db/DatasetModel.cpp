@@ -117,7 +117,8 @@ QVariant DatasetModel::value(int row, int column) const
             m_readFailed = true;
             auto* model = const_cast<DatasetModel*>(this);
             QMetaObject::invokeMethod(
-                model, [model, message = QString::fromStdString(error.what())] { emit model->fetchFailed(message); },
+                model,
+                [model, message = QString::fromStdString(error.what())] { emit model->fetchFailed(message); },
                 Qt::QueuedConnection);
         }
         return {};

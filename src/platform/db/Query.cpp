@@ -217,7 +217,8 @@ int Query::Private::fetch(int count)
             const bool announce = active && notifying();
             if (announce)
                 emit q->rowsAboutToBeInserted(first, first + read - 1);
-            rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+            rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
+                        std::make_move_iterator(batch.end()));
             if (announce)
                 emit q->rowsInserted(first, first + read - 1);
         }

@@ -117,7 +117,7 @@ public:
     void first();
     void next();
     void prior();
-    void last();              // reads every row; a windowed query reads the last ones and counts
+    void last(); // reads every row; a windowed query reads the last ones and counts
     // last() for a view that shows the last rows at once: a windowed query counts the rows when
     // the event loop next runs (or when a move needs the rows' places before); until then the
     // rows are numbered after those known so far, and a count renumbers them (resetDone()).
@@ -128,7 +128,7 @@ public:
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount();        // reads every row; a windowed query counts them
+    int recordCount(); // reads every row; a windowed query counts them
     // Rows a view shows (inserted rows included): those read so far; on a windowed query every
     // row known to exist, held or not (all of them once counted).
     int fetchedCount() const;
@@ -143,7 +143,7 @@ public:
     // takes effect at the next open().
     int windowSize() const;
     void setWindowSize(int rows);
-    int cachedCount() const;    // rows held in memory now
+    int cachedCount() const; // rows held in memory now
     // Whether every row of the result is held (a report may then read them from here).
     bool holdsEveryRow() const;
     enum LocateOption

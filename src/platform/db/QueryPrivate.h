@@ -140,21 +140,21 @@ struct Query::Private
     std::vector<Row> rows;
     int current = -1;
 
-    int windowSize = 0;      // 0: every row read stays in the cache
-    int windowRequested = 0; // windowSize from the next opening on
-    int base = 0;            // the row number of rows[0]
-    int reach = 0;           // windowed, total unknown: rows known to exist (told to the views)
-    int total = -1;          // rows of the result, once known (windowed)
-    int provisional = -1;    // windowed, rows read from the end before the total is known: the
-                             // number of rows the views were told, the last held row being the last
-    bool forwardAtEnd = true;  // the cursor's next row follows the window's last one
+    int windowSize = 0;       // 0: every row read stays in the cache
+    int windowRequested = 0;  // windowSize from the next opening on
+    int base = 0;             // the row number of rows[0]
+    int reach = 0;            // windowed, total unknown: rows known to exist (told to the views)
+    int total = -1;           // rows of the result, once known (windowed)
+    int provisional = -1;     // windowed, rows read from the end before the total is known: the
+                              // number of rows the views were told, the last held row being the last
+    bool forwardAtEnd = true; // the cursor's next row follows the window's last one
     std::unique_ptr<QSqlQuery> reverse; // the statement in its reversed ordering
     QString reverseText;
     bool reverseOpen = false;
     bool reverseAtStart = false; // its next row comes right before the window's first one
     QList<QVariant> pinned;      // the current row's values while it is outside the window
     bool countQueued = false;
-    int generation = 0;          // of the open result (a queued count of an older one is dropped)
+    int generation = 0; // of the open result (a queued count of an older one is dropped)
     bool bof = true;
     bool eof = true;
     QList<QVariant> buffer; // the row being edited or inserted

@@ -66,7 +66,8 @@ QList<Token> tokens(const QString& sql)
         } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
             i = end < 0 ? n : end + 2;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') && i + 2 < n) {
+        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') &&
+                   i + 2 < n) {
             QChar close = sql[i + 2];
             if (close == QLatin1Char('['))
                 close = QLatin1Char(']');
@@ -107,9 +108,9 @@ QList<Token> tokens(const QString& sql)
 
 bool isWord(const QString& sql, const Token& token, const char* word)
 {
-    return token.kind == Kind::Word &&
-           QStringView(sql).mid(token.start, token.end - token.start).compare(QLatin1String(word),
-                                                                            Qt::CaseInsensitive) == 0;
+    return token.kind == Kind::Word && QStringView(sql)
+                                               .mid(token.start, token.end - token.start)
+                                               .compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 struct Edit

@@ -25,11 +25,12 @@ public:
         m_update.setModifySql({QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA"),
                                QStringLiteral("   SET USUARIO_ALTERACAO = :USUARIO_ALTERACAO"),
                                QStringLiteral(" WHERE ID_TRANSFERENCIA = :OLD_ID_TRANSFERENCIA")});
-        m_update.setInsertSql({QStringLiteral("INSERT INTO QORTA_MAT.TRANSFERENCIA"),
-                               QStringLiteral("  (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, DATA)"),
-                               QStringLiteral("SELECT :ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "
-                                              "CODIGO_ALMOXARIFADO_DESTINO, DATA"),
-                               QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 1")});
+        m_update.setInsertSql(
+            {QStringLiteral("INSERT INTO QORTA_MAT.TRANSFERENCIA"),
+             QStringLiteral("  (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, DATA)"),
+             QStringLiteral("SELECT :ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "
+                            "CODIGO_ALMOXARIFADO_DESTINO, DATA"),
+             QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 1")});
         const QStringList sql = {QStringLiteral("SELECT ID_TRANSFERENCIA, SITUACAO, USUARIO_ALTERACAO"),
                                  QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA"), ordering};
         m_query.setObjectName(QStringLiteral("Q_Janela"));
@@ -58,7 +59,8 @@ public:
     {
         return testsupport::scalar(
             m_connection,
-            QStringLiteral("SELECT USUARIO_ALTERACAO FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = %1")
+            QStringLiteral(
+                "SELECT USUARIO_ALTERACAO FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = %1")
                 .arg(id));
     }
     // Post, apply and commit, as a record editor saves.
@@ -287,7 +289,8 @@ void tst_QueryWindow::cachedChangesKeepTheirRows()
     QVERIFY(q.cachedCount() <= Window);
     q.setRecNo(50);
     QCOMPARE(f.id(), ids[49]);
-    QCOMPARE(q.fieldByName(QStringLiteral("USUARIO_ALTERACAO")).asString(), apply ? QString("PENDENTE") : before);
+    QCOMPARE(q.fieldByName(QStringLiteral("USUARIO_ALTERACAO")).asString(),
+             apply ? QString("PENDENTE") : before);
 }
 
 void tst_QueryWindow::insertedRowAtTheEnd()
@@ -353,8 +356,9 @@ void tst_QueryWindow::emptyResult()
     Fixture f(QStringLiteral("ORDER BY ID_TRANSFERENCIA"));
     db::Query& q = f.query();
     q.close();
-    q.setSql({QStringLiteral("SELECT ID_TRANSFERENCIA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA < 0"),
-              QStringLiteral("ORDER BY ID_TRANSFERENCIA")});
+    q.setSql(
+        {QStringLiteral("SELECT ID_TRANSFERENCIA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA < 0"),
+         QStringLiteral("ORDER BY ID_TRANSFERENCIA")});
     q.open();
     q.last();
     QVERIFY(q.isEmpty());
