@@ -57,6 +57,9 @@ Outcome listTitleSort(Context& context);
 // The transfer list screen opened by executa_transferencia.
 Outcome listOpenScale(Context& context);
 Outcome listMemory(Context& context);
+// The list's window of rows: Ctrl+End on 1,000,000 transfers, and the memory after it.
+Outcome listCtrlEnd(Context& context);
+Outcome listEndMemory(Context& context);
 // Saving an item, and small statements through the driver.
 Outcome itemSave(Context& context);
 // The same save on the database of 1,000,000 transfers.
@@ -76,6 +79,7 @@ Outcome exportMemory(Context& context);
 // Work done in a child process, so that its memory is measured alone. Each returns kilobytes.
 long fullScanPeakChild(const QString& folder, bool ours);
 long listMemoryChild(const QString& folder, int pages);
+long listEndMemoryChild(const QString& folder, bool peak);
 long listingPeakChild(const QString& folder);
 long exportPeakChild(const QString& folder, const QString& format);
 // The reference of host-start: returns 1 once the table has painted the first page.

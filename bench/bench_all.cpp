@@ -38,6 +38,8 @@ const Scenario Scenarios[] = {
     {"list-first-page", 1.50, bench::listFirstPage},
     {"list-full-scan", 2.00, bench::listFullScan},
     {"list-memory", 1.25, bench::listMemory},
+    {"list-ctrl-end", 1.50, bench::listCtrlEnd},
+    {"list-end-memory", 1.25, bench::listEndMemory},
     {"filter-apply", 1.50, bench::filterApply},
     {"list-title-sort", 1.50, bench::listTitleSort},
     {"item-save", 1.50, bench::itemSave},
@@ -60,6 +62,8 @@ int runChild(const QStringList& arguments)
         value = bench::fullScanPeakChild(arguments.at(1), arguments.at(2) == QLatin1String("ours"));
     else if (what == QLatin1String("list-memory") && arguments.size() == 3)
         value = bench::listMemoryChild(arguments.at(1), arguments.at(2).toInt());
+    else if (what == QLatin1String("list-end-memory") && arguments.size() == 3)
+        value = bench::listEndMemoryChild(arguments.at(1), arguments.at(2) == QLatin1String("peak"));
     else if (what == QLatin1String("listing") && arguments.size() == 2)
         value = bench::listingPeakChild(arguments.at(1));
     else if (what == QLatin1String("export") && arguments.size() == 3)

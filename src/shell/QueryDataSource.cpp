@@ -118,9 +118,9 @@ report::FieldKind QueryDataSource::kind(const QString& field) const
 
 bool QueryDataSource::wantsOwnCursor() const
 {
-    // Rows all read already print from where they are; unsaved rows and edits must print as the
+    // Rows all read and held already print from where they are; unsaved rows and edits must print as the
     // user sees them, which running the statement again would not give.
-    return m_query.canFetchMore() && !m_query.updatesPending() && !m_query.isEditing() &&
+    return !m_query.holdsEveryRow() && !m_query.updatesPending() && !m_query.isEditing() &&
            onlyReads(m_query.text());
 }
 

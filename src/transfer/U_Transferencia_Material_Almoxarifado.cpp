@@ -78,6 +78,8 @@ TF_Transferencia_Material_Almoxarifado::TF_Transferencia_Material_Almoxarifado(Q
     Upd_Transferencia->setModifySql(TransferenciaSql::Upd_Transferencia_Modify());
     Upd_Transferencia->setDeleteSql(TransferenciaSql::Upd_Transferencia_Delete());
     Q_Transferencia->setCachedUpdates(true);
+    // A million transfers are paged through a window of rows, not all held once passed.
+    Q_Transferencia->setWindowSize(1000);
     Q_Transferencia->setUpdateObject(Upd_Transferencia);
     Q_Transferencia->afterInsert = [this](db::Query&) { Q_TransferenciaAfterInsert(); };
     Q_Transferencia->afterEdit = [this](db::Query&) { Q_TransferenciaAfterEdit(); };

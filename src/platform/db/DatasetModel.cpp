@@ -80,6 +80,7 @@ void DatasetModel::onResetDone()
         beginResetModel();
     refresh();
     m_resetting = false;
+    m_readFailed = false;
     endResetModel();
 }
 
@@ -105,6 +106,25 @@ int DatasetModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_columns;
 }
 
+QVariant DatasetModel::value(int row, int column) const
+{
+    try {
+        return m_query->valueAt(row, column);
+    } catch (const std::exception& error) {
+        // Views ask from their painting code, where an exception must not travel: the failure is
+        // told once the painting is over, and once until the model is reset.
+        if (!m_readFailed) {
+            m_readFailed = true;
+            auto* model = const_cast<DatasetModel*>(this);
+            QMetaObject::invokeMethod(
+                model,
+                [model, message = QString::fromStdString(error.what())] { emit model->fetchFailed(message); },
+                Qt::QueuedConnection);
+        }
+        return {};
+    }
+}
+
 QVariant DatasetModel::data(const QModelIndex& index, int role) const
 {
     if (!m_query || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns ||
@@ -113,11 +133,11 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     const Field* field = m_query->field(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return field->textFor(m_query->valueAt(index.row(), index.column()));
+        return field->textFor(value(index.row(), index.column()));
     case Qt::EditRole: {
         // Numbers and dates are edited as text, in a line edit, whatever variant type the driver
         // gave them (a whole NUMBER is a qlonglong on one driver, a double on another).
-        const QVariant value = m_query->valueAt(index.row(), index.column());
+        const QVariant value = this->value(index.row(), index.column());
         if (isNumericType(field->dataType()) || isDateType(field->dataType()))
             return valueToText(value);
         return value;

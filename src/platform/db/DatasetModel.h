@@ -11,6 +11,9 @@ class Query;
 // the field's display label); rows are the rows read so far, and canFetchMore()/fetchMore()
 // read the next batch, so a view over a million rows reads only what it shows.
 //
+// A windowed query (Query::setWindowSize) has rows counted that it does not hold: data() reads
+// them as the view asks, and a failure there is told by fetchFailed() once the painting is over.
+//
 // Roles: DisplayRole = Field::displayText() of that row, EditRole = the raw value,
 // TextAlignmentRole = right for numbers, UserRole = the field name (header only).
 // The model follows the query: reset on open/close/statement change, rows inserted/removed on
@@ -59,6 +62,7 @@ signals:
 
 private:
     void refresh();
+    QVariant value(int row, int column) const;
     void onAboutToReset();
     void onResetDone();
 
@@ -68,6 +72,7 @@ private:
     int m_columns = 0; // columns announced to views
     int m_batchSize = 100;
     bool m_resetting = false;
+    mutable bool m_readFailed = false;
 };
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "QueryPrivate.h"
+#include "SqlOrdering.h"
 #include "SqlTrace.h"
 #include "ValueText.h"
 
@@ -17,6 +18,10 @@ namespace db {
 namespace {
 
 constexpr int FetchAllChunk = 4096;
+constexpr int MinimumWindow = 16;
+// Rows read from the end at a jump there: a screenful; the rows before them follow on the same
+// cursor as they are looked at.
+constexpr int JumpRows = 64;
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -160,6 +165,9 @@ void Query::Private::releaseStatements()
 {
     cursor.reset();
     cursorOpen = false;
+    closeReverse();
+    reverse.reset();
+    reverseText.clear();
     preparedText.clear();
     preparedConnection.clear();
     for (UpdateStatement* statement : {&insertStatement, &modifyStatement, &deleteStatement}) {
@@ -175,13 +183,23 @@ int Query::Private::fetch(int count)
 {
     if (!cursorOpen || count <= 0)
         return 0;
+    if (windowed()) {
+        if (!forwardAtEnd || provisional >= 0)
+            return 0;
+        if (total >= 0)
+            count = std::min(count, total - (base + int(rows.size())));
+        if (count <= 0)
+            return 0;
+    }
     const int columns = int(fields.size());
     std::vector<Row> batch;
     batch.reserve(std::min(count, FetchAllChunk));
     QSqlError error;
+    bool ended = false;
     while (int(batch.size()) < count) {
         if (!cursor->next()) {
             cursorOpen = false;
+            ended = true;
             error = cursor->lastError();
             cursor->finish(); // releases the statement's read lock at once
             break;
@@ -193,14 +211,39 @@ int Query::Private::fetch(int count)
         batch.push_back(std::move(row));
     }
     const int read = int(batch.size());
-    if (read > 0) {
-        const int first = int(rows.size());
-        const bool announce = active && notifying();
-        if (announce)
-            emit q->rowsAboutToBeInserted(first, first + read - 1);
+    if (!windowed()) {
+        if (read > 0) {
+            const int first = int(rows.size());
+            const bool announce = active && notifying();
+            if (announce)
+                emit q->rowsAboutToBeInserted(first, first + read - 1);
+            rows.insert(rows.end(), std::make_move_iterator(batch.begin()),
+                        std::make_move_iterator(batch.end()));
+            if (announce)
+                emit q->rowsInserted(first, first + read - 1);
+        }
+    } else {
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
-        if (announce)
-            emit q->rowsInserted(first, first + read - 1);
+        const int end = base + int(rows.size());
+        if (total < 0) {
+            if (end > reach) {
+                const bool announce = active && notifying();
+                const int from = reach;
+                if (announce)
+                    emit q->rowsAboutToBeInserted(from, end - 1);
+                reach = end;
+                if (announce)
+                    emit q->rowsInserted(from, end - 1);
+            }
+            if (ended && error.type() == QSqlError::NoError) {
+                total = end;
+                if (total < reach) // rows gone since they were counted: the views are told anew
+                    scheduleCount();
+            }
+        } else if (ended && end < total) {
+            scheduleCount();
+        }
+        trim(end - 1);
     }
     if (error.type() != QSqlError::NoError)
         throw DatabaseError(error);
@@ -215,20 +258,447 @@ int Query::Private::fetchAll()
     return total;
 }
 
-bool Query::Private::ensureRow(int index)
+bool Query::Private::ensureRow(int index, bool mayReshape)
 {
     if (index < 0)
         return false;
-    if (index >= int(rows.size()) && cursorOpen)
-        fetch(index + 1 - int(rows.size()));
-    return index < int(rows.size());
+    if (!windowed()) {
+        if (index >= int(rows.size()) && cursorOpen)
+            fetch(index + 1 - int(rows.size()));
+        return index < int(rows.size());
+    }
+    if (holds(index))
+        return true;
+    if (!active)
+        return false;
+    const int end = base + int(rows.size());
+    const int chunk = std::max(1, std::min(256, windowSize / 4));
+    if (index >= end && cursorOpen && forwardAtEnd && (total < 0 || index < total) &&
+        (index - end < windowSize || frozen())) {
+        while (!holds(index) && cursorOpen && forwardAtEnd) {
+            // Rows past those the views know of are read as asked, as without a window.
+            int wanted = index + 1 - (base + int(rows.size()));
+            if (total >= 0)
+                wanted = std::max(wanted, chunk);
+            else if (!mayReshape)
+                wanted = std::min(std::max(wanted, chunk), reach - (base + int(rows.size())));
+            else if (base + int(rows.size()) < reach)
+                wanted = std::min(std::max(wanted, chunk), reach - (base + int(rows.size())));
+            if (wanted <= 0 || fetch(wanted) == 0)
+                break;
+        }
+        return holds(index);
+    }
+    if (provisional >= 0 && mayReshape) {
+        // Read from the end: the rows before the window have no number until they are counted.
+        settle(countRows());
+        if (holds(index))
+            return true;
+    }
+    if (index < base && reverseOpen && reverseAtStart && base - index < windowSize && !frozen()) {
+        readBackward(std::max(base - index, chunk));
+        if (holds(index))
+            return true;
+    }
+    if (provisional >= 0)
+        return false;
+    if (total >= 0 && index >= total)
+        return false;
+    if (!mayReshape && total < 0 && index >= reach)
+        return false;
+    if (frozen())
+        return false; // rows that changed are held where they are until the changes are done
+    loadAround(index, mayReshape);
+    return holds(index);
 }
 
 const QList<QVariant>& Query::Private::rowValues(int row) const
 {
     if (row == current && (state == DatasetState::Edit || state == DatasetState::Insert))
         return buffer;
-    return rows[size_t(row)].values;
+    if (holds(row))
+        return heldRow(row).values;
+    if (row == current)
+        return pinned;
+    static const QList<QVariant> none;
+    return none;
+}
+
+int Query::Private::extent() const
+{
+    if (!windowed())
+        return int(rows.size());
+    if (total >= 0)
+        return total;
+    if (provisional >= 0)
+        return provisional;
+    return reach;
+}
+
+bool Query::Private::frozen() const
+{
+    return state == DatasetState::Edit || state == DatasetState::Insert || !changes.empty();
+}
+
+void Query::Private::adjustExtent(int delta)
+{
+    if (!windowed())
+        return;
+    if (total >= 0)
+        total = std::max(0, total + delta);
+    else if (provisional >= 0)
+        provisional = std::max(0, provisional + delta);
+    else
+        reach = std::max(0, reach + delta);
+}
+
+void Query::Private::keepCurrent(int first, int last)
+{
+    if (current >= first && current <= last && holds(current))
+        pinned = heldRow(current).values;
+}
+
+void Query::Private::trim(int keep)
+{
+    const int excess = int(rows.size()) - windowSize;
+    if (!windowed() || excess <= 0 || frozen())
+        return;
+    if (keep - base >= int(rows.size()) / 2) {
+        keepCurrent(base, base + excess - 1);
+        rows.erase(rows.begin(), rows.begin() + excess);
+        base += excess;
+        reverseAtStart = false;
+    } else {
+        const int end = base + int(rows.size());
+        keepCurrent(end - excess, end - 1);
+        rows.erase(rows.end() - excess, rows.end());
+        forwardAtEnd = false;
+    }
+}
+
+void Query::Private::dropWindow()
+{
+    if (!rows.empty())
+        keepCurrent(base, base + int(rows.size()) - 1);
+    rows.clear();
+    forwardAtEnd = false;
+    reverseAtStart = false;
+}
+
+bool Query::Private::holdCurrent()
+{
+    if (!windowed() || current < 0 || holds(current))
+        return true;
+    ensureRow(current);
+    if (!holds(current))
+        fail(QStringLiteral("o registro atual não pôde ser lido de novo"));
+    pinned.clear();
+    return true;
+}
+
+void Query::Private::countFor(int row)
+{
+    if (provisional >= 0 && !holds(row))
+        settle(countRows());
+}
+
+int Query::Private::skip(QSqlQuery& statement, int count, bool* ended)
+{
+    *ended = false;
+    for (int i = 0; i < count; ++i) {
+        if (!statement.next()) {
+            *ended = true;
+            const QSqlError error = statement.lastError();
+            statement.finish();
+            if (error.type() != QSqlError::NoError)
+                throw DatabaseError(error);
+            return i;
+        }
+    }
+    return count;
+}
+
+void Query::Private::runForward()
+{
+    if (cursorOpen)
+        cursor->finish();
+    cursorOpen = false;
+    bindParams();
+    if (!SqlTrace::exec(*cursor, preparedConnection, preparedText, q->boundValues()))
+        throw DatabaseError(cursor->lastError());
+    cursorOpen = true;
+}
+
+bool Query::Private::runReverse()
+{
+    if (reverseText.isEmpty() || !reverse) {
+        const QString text = reversedOrdering(preparedText);
+        if (text.isEmpty())
+            return false;
+        Database& db = resolveDatabase();
+        QSqlDatabase connection = db.connection();
+        auto statement = std::make_unique<QSqlQuery>(connection);
+        statement->setForwardOnly(true);
+        if (!SqlTrace::prepare(*statement, connection.connectionName(), text))
+            throw DatabaseError(statement->lastError());
+        reverse = std::move(statement);
+        reverseText = text;
+    }
+    closeReverse();
+    q->bindParams(*reverse);
+    if (!SqlTrace::exec(*reverse, preparedConnection, reverseText, q->boundValues()))
+        throw DatabaseError(reverse->lastError());
+    reverseOpen = true;
+    return true;
+}
+
+void Query::Private::closeReverse()
+{
+    if (reverse && reverseOpen)
+        reverse->finish();
+    reverseOpen = false;
+    reverseAtStart = false;
+}
+
+int Query::Private::readBackward(int count)
+{
+    count = std::min(count, base);
+    if (!reverseOpen || !reverseAtStart || count <= 0)
+        return 0;
+    const int columns = int(fields.size());
+    std::vector<Row> batch;
+    QSqlError error;
+    bool ended = false;
+    while (int(batch.size()) < count) {
+        if (!reverse->next()) {
+            ended = true;
+            error = reverse->lastError();
+            closeReverse();
+            break;
+        }
+        Row row;
+        row.values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.values.append(reverse->value(i));
+        batch.push_back(std::move(row));
+    }
+    if (error.type() != QSqlError::NoError)
+        throw DatabaseError(error);
+    const int read = int(batch.size());
+    rows.insert(rows.begin(), std::make_move_iterator(batch.rbegin()), std::make_move_iterator(batch.rend()));
+    base -= read;
+    if (ended && provisional < 0 && base > 0)
+        scheduleCount(); // rows gone since they were counted
+    if (ended)
+        reverseAtStart = false;
+    trim(base);
+    return read;
+}
+
+bool Query::Private::loadAround(int row, bool mayReshape)
+{
+    if (frozen())
+        return false;
+    const int size = windowSize;
+    const int end = base + int(rows.size());
+    // Moving back, the row goes near the end of the new window; moving on, near its start: the
+    // next steps in the same direction find their rows held.
+    int start = row < base ? row - (size - size / 8) : row >= end ? row - size / 8 : row - size / 2;
+    start = std::max(0, start);
+    if (total >= 0)
+        start = std::max(0, std::min(start, total - size));
+    int stop = start + size;
+    if (total >= 0)
+        stop = std::min(stop, total);
+    else if (!mayReshape)
+        stop = std::min(stop, reach);
+    if (stop <= start)
+        return false;
+    const bool fromEnd = total >= 0 && total - stop < start;
+    if (fromEnd) {
+        // Read from the end of the reversed ordering, skipping the rows after the window.
+        dropWindow();
+        if (runReverse()) {
+            bool ended = false;
+            skip(*reverse, total - stop, &ended);
+            base = stop;
+            if (ended) {
+                reverseOpen = false;
+                scheduleCount(); // rows gone since they were counted
+                return false;
+            }
+            reverseAtStart = true;
+            readBackward(stop - start);
+            return true;
+        }
+    }
+    // From the start: on the open cursor when it has not passed the row, else the statement again.
+    const bool onCursor = cursorOpen && forwardAtEnd && start >= end;
+    dropWindow();
+    if (!onCursor)
+        runForward();
+    const int from = onCursor ? end : 0;
+    bool ended = false;
+    const int skipped = skip(*cursor, start - from, &ended);
+    if (ended) {
+        cursorOpen = false;
+        base = from + skipped;
+        if (total < 0)
+            total = base; // the result ends before the row
+        scheduleCount();
+        return false;
+    }
+    base = start;
+    forwardAtEnd = true;
+    if (total < 0 && start > reach) {
+        // Rows passed beyond what the views were told exist: they are told now.
+        const bool announce = active && notifying();
+        const int told = reach;
+        if (announce)
+            emit q->rowsAboutToBeInserted(told, start - 1);
+        reach = start;
+        if (announce)
+            emit q->rowsInserted(told, start - 1);
+    }
+    fetch(stop - start);
+    return true;
+}
+
+void Query::Private::jumpToEnd()
+{
+    if (!runReverse()) {
+        // No ordering to reverse: the rows are counted, then the last ones read from the start.
+        settle(countRows());
+        return;
+    }
+    const int columns = int(fields.size());
+    std::vector<Row> batch;
+    QSqlError error;
+    bool ended = false;
+    while (int(batch.size()) < std::min(windowSize, JumpRows)) {
+        if (!reverse->next()) {
+            ended = true;
+            error = reverse->lastError();
+            closeReverse();
+            break;
+        }
+        Row row;
+        row.values.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row.values.append(reverse->value(i));
+        batch.push_back(std::move(row));
+    }
+    if (error.type() != QSqlError::NoError)
+        throw DatabaseError(error);
+    const int read = int(batch.size());
+    fire(q->beforeScroll);
+    notifyAboutToReset();
+    dropWindow();
+    if (cursorOpen)
+        cursor->finish();
+    cursorOpen = false;
+    rows.assign(std::make_move_iterator(batch.rbegin()), std::make_move_iterator(batch.rend()));
+    if (ended) {
+        total = read;
+        base = 0;
+    } else {
+        // Until they are counted, the rows before the window are as many as the views know of.
+        provisional = reach + read;
+        base = reach;
+        reverseAtStart = true;
+    }
+    pinned.clear();
+    current = rows.empty() ? -1 : extent() - 1;
+    bof = rows.empty();
+    eof = true;
+    notifyResetDone();
+    notifyCurrentRow();
+    notifyRecord();
+    if (current >= 0)
+        fire(q->afterScroll);
+    if (!ended)
+        scheduleCount();
+}
+
+int Query::Private::countRows()
+{
+    Database& db = resolveDatabase();
+    QSqlDatabase connection = db.connection();
+    const QString text = QStringLiteral("SELECT COUNT(*) FROM (\r\n") + preparedText + QStringLiteral(")");
+    QSqlQuery statement(connection);
+    statement.setForwardOnly(true);
+    if (!SqlTrace::prepare(statement, connection.connectionName(), text))
+        throw DatabaseError(statement.lastError());
+    q->bindParams(statement);
+    if (!SqlTrace::exec(statement, connection.connectionName(), text, q->boundValues()))
+        throw DatabaseError(statement.lastError());
+    if (!statement.next()) {
+        const QSqlError error = statement.lastError();
+        if (error.type() != QSqlError::NoError)
+            throw DatabaseError(error);
+        return 0;
+    }
+    const int counted = statement.value(0).toInt();
+    statement.finish();
+    return counted;
+}
+
+void Query::Private::settle(int counted)
+{
+    const int shift = provisional >= 0 ? counted - provisional : 0;
+    notifyAboutToReset();
+    base += shift;
+    if (current >= 0)
+        current += shift;
+    provisional = -1;
+    total = counted;
+    if (base < 0) {
+        // Fewer rows than the window holds before its end: the result changed.
+        const int drop = std::min(-base, int(rows.size()));
+        keepCurrent(base, base + drop - 1);
+        rows.erase(rows.begin(), rows.begin() + drop);
+        base += drop;
+        reverseAtStart = false;
+    }
+    const int end = base + int(rows.size());
+    if (end > total) {
+        const int drop = std::min(end - total, int(rows.size()));
+        keepCurrent(end - drop, end - 1);
+        rows.erase(rows.end() - drop, rows.end());
+        forwardAtEnd = false;
+    }
+    if (rows.empty())
+        base = std::min(std::max(base, 0), total);
+    if (current >= total)
+        current = total - 1;
+    if (current < 0 && total > 0)
+        current = 0;
+    if (total == 0)
+        bof = eof = true;
+    notifyResetDone();
+    notifyCurrentRow();
+    notifyRecord();
+}
+
+void Query::Private::scheduleCount()
+{
+    if (countQueued)
+        return;
+    countQueued = true;
+    const int of = generation;
+    QMetaObject::invokeMethod(
+        q,
+        [this, of] {
+            countQueued = false;
+            if (of != generation || !active || !windowed())
+                return;
+            try {
+                settle(countRows());
+            } catch (const std::exception&) {
+                // Left as it is: the next step that needs the number counts again, and tells.
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QList<QVariant> Query::Private::nullRow() const
@@ -261,9 +731,21 @@ void Query::Private::removeRow(int index)
     const bool announce = notifying();
     if (announce)
         emit q->rowsAboutToBeRemoved(index, index);
-    rows.erase(rows.begin() + index);
+    rows.erase(rows.begin() + (index - base));
+    adjustExtent(-1);
     if (announce)
         emit q->rowsRemoved(index, index);
+}
+
+void Query::Private::settleCurrent()
+{
+    // The row after the one that went becomes current (the one before, when it was the last).
+    ensureRow(current);
+    if (!holds(current))
+        current = std::min(current, base + int(rows.size()) - 1);
+    if (rows.empty() && extent() == 0)
+        current = -1;
+    bof = eof = extent() == 0;
 }
 
 void Query::Private::insertAt(int position)
@@ -277,7 +759,8 @@ void Query::Private::insertAt(int position)
     const bool announce = notifying();
     if (announce)
         emit q->rowsAboutToBeInserted(position, position);
-    rows.insert(rows.begin() + position, std::move(row));
+    rows.insert(rows.begin() + (position - base), std::move(row));
+    adjustExtent(1);
     if (announce)
         emit q->rowsInserted(position, position);
     current = position;
@@ -323,7 +806,9 @@ QVariant Query::Private::oldValue(int column) const
 {
     if (current < 0 || state == DatasetState::Insert)
         return nullValue(fields[size_t(column)]->dataType());
-    const Row& row = rows[size_t(current)];
+    if (!holds(current))
+        return pinned.value(column);
+    const Row& row = heldRow(current);
     if (row.change >= 0) {
         const Change& change = changes[size_t(row.change)];
         if (change.kind == UpdateStatus::Inserted)
@@ -650,6 +1135,15 @@ void Query::open()
     d->rows.clear();
     d->changes.clear();
     d->buffer.clear();
+    d->windowSize = d->windowRequested;
+    d->base = 0;
+    d->reach = 0;
+    d->total = -1;
+    d->provisional = -1;
+    d->forwardAtEnd = true;
+    d->closeReverse();
+    d->pinned.clear();
+    ++d->generation;
     try {
         d->fetch(1);
     } catch (...) {
@@ -684,10 +1178,17 @@ void Query::close()
     if (d->cursor)
         d->cursor->finish();
     d->cursorOpen = false;
+    d->closeReverse();
     d->active = false;
     d->state = DatasetState::Inactive;
     d->buffer.clear();
     d->rows.clear();
+    d->base = 0;
+    d->reach = 0;
+    d->total = -1;
+    d->provisional = -1;
+    d->pinned.clear();
+    ++d->generation;
     d->changes.clear();
     d->current = -1;
     d->bof = true;
@@ -787,6 +1288,7 @@ void Query::first()
 {
     d->checkActive();
     checkBrowseMode();
+    d->countFor(0);
     if (!d->ensureRow(0)) {
         d->bof = d->eof = true;
         return;
@@ -798,12 +1300,17 @@ void Query::next()
 {
     d->checkActive();
     checkBrowseMode();
+    if (d->provisional >= 0 && d->current + 1 >= d->extent()) {
+        d->eof = true;
+        return;
+    }
+    d->countFor(d->current + 1);
     if (d->ensureRow(d->current + 1)) {
         d->moveTo(d->current + 1, false, false);
         return;
     }
     d->eof = true;
-    if (d->rows.empty())
+    if (d->extent() == 0)
         d->bof = true;
 }
 
@@ -811,41 +1318,70 @@ void Query::prior()
 {
     d->checkActive();
     checkBrowseMode();
-    if (d->current > 0) {
+    d->countFor(d->current - 1);
+    if (d->current > 0 && d->ensureRow(d->current - 1)) {
         d->moveTo(d->current - 1, false, false);
         return;
     }
     d->bof = true;
-    if (d->rows.empty())
+    if (d->extent() == 0)
         d->eof = true;
 }
 
 void Query::last()
 {
+    jumpToLast();
+    if (d->provisional >= 0)
+        d->settle(d->countRows());
+}
+
+void Query::jumpToLast()
+{
     d->checkActive();
     checkBrowseMode();
-    d->fetchAll();
-    if (d->rows.empty()) {
-        d->bof = d->eof = true;
+    if (!d->windowed()) {
+        d->fetchAll();
+    } else if (d->total < 0 && d->provisional < 0) {
+        if (!d->frozen()) {
+            d->jumpToEnd();
+            if (d->total < 0 && d->provisional >= 0)
+                return; // on the last row, read from the end
+        } else {
+            while (d->cursorOpen && d->forwardAtEnd && d->fetch(FetchAllChunk) > 0) {
+            }
+        }
+    }
+    const int lastRow = d->extent() - 1;
+    if (lastRow < 0 || !d->ensureRow(lastRow)) {
+        if (lastRow < 0)
+            d->bof = d->eof = true;
         return;
     }
-    d->moveTo(int(d->rows.size()) - 1, false, true);
+    d->moveTo(lastRow, false, true);
 }
 
 int Query::moveBy(int distance)
 {
     d->checkActive();
     checkBrowseMode();
+    if (distance < 0 || d->current + qint64(distance) < d->extent())
+        d->countFor(int(std::clamp<qint64>(qint64(d->current) + distance, 0, INT_MAX)));
     const int from = d->current;
-    if (distance == 0 || d->rows.empty())
+    if (distance == 0 || d->extent() == 0)
         return 0;
+    const qint64 wanted = qint64(from) + distance;
     if (distance > 0) {
-        const qint64 wanted = qint64(from) + distance;
-        const bool reached = d->ensureRow(int(std::min<qint64>(wanted, INT_MAX)));
-        d->moveTo(reached ? int(wanted) : int(d->rows.size()) - 1, false, !reached);
+        if (d->ensureRow(int(std::min<qint64>(wanted, INT_MAX)))) {
+            d->moveTo(int(wanted), false, false);
+        } else {
+            const int lastRow = d->extent() - 1;
+            if (d->ensureRow(lastRow))
+                d->moveTo(lastRow, false, true);
+        }
     } else {
-        const qint64 wanted = qint64(from) + distance;
-        d->moveTo(int(std::max<qint64>(wanted, 0)), wanted < 0, false);
+        const int target = int(std::max<qint64>(wanted, 0));
+        if (d->ensureRow(target))
+            d->moveTo(target, wanted < 0, false);
     }
     return d->current - from;
 }
@@ -860,10 +1396,13 @@ void Query::setRecNo(int recNo)
     d->checkActive();
     checkBrowseMode();
     const int target = std::max(recNo, 1) - 1;
+    d->countFor(target);
     d->ensureRow(target);
-    if (d->rows.empty())
+    if (d->extent() == 0)
         return;
-    d->moveTo(std::min(target, int(d->rows.size()) - 1), false, false);
+    const int row = std::min(target, d->extent() - 1);
+    if (d->ensureRow(row))
+        d->moveTo(row, false, false);
 }
 
 bool Query::eof() const
@@ -878,32 +1417,74 @@ bool Query::bof() const
 
 bool Query::isEmpty() const
 {
-    return d->rows.empty();
+    return d->extent() == 0;
 }
 
 int Query::recordCount()
 {
     if (!d->active)
         return 0;
-    d->fetchAll();
-    return int(d->rows.size());
+    if (!d->windowed()) {
+        d->fetchAll();
+        return int(d->rows.size());
+    }
+    if (d->total < 0)
+        d->settle(d->countRows());
+    return d->total;
 }
 
 int Query::fetchedCount() const
 {
+    return d->extent();
+}
+
+int Query::cachedCount() const
+{
     return int(d->rows.size());
+}
+
+bool Query::holdsEveryRow() const
+{
+    if (!d->windowed())
+        return !d->cursorOpen;
+    return d->total >= 0 && d->base == 0 && int(d->rows.size()) == d->total;
+}
+
+bool Query::rowCountKnown() const
+{
+    return d->windowed() ? d->total >= 0 : !d->cursorOpen;
 }
 
 bool Query::canFetchMore() const
 {
-    return d->active && d->cursorOpen;
+    if (!d->active)
+        return false;
+    if (!d->windowed())
+        return d->cursorOpen;
+    return d->total < 0 && d->provisional < 0;
 }
 
 int Query::fetchMore(int count)
 {
     if (!d->active)
         return 0;
-    return d->fetch(count);
+    if (!d->windowed())
+        return d->fetch(count);
+    if (!canFetchMore() || count <= 0)
+        return 0;
+    const int before = d->reach;
+    d->ensureRow(before + count - 1);
+    return d->extent() - before;
+}
+
+int Query::windowSize() const
+{
+    return d->windowRequested;
+}
+
+void Query::setWindowSize(int rows)
+{
+    d->windowRequested = rows > 0 ? std::max(rows, MinimumWindow) : 0;
 }
 
 bool Query::locate(const QString& fieldName, const QVariant& value, int options)
@@ -917,6 +1498,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value, int options)
     const Qt::CaseSensitivity sensitivity =
         options & CaseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     const QString wantedText = valueToText(value);
+    d->countFor(0);
     auto matches = [&](const QVariant& candidate) {
         if (value.isNull())
             return candidate.isNull();
@@ -932,7 +1514,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value, int options)
                                  coerceValue(value, key.dataType(), what)) == QPartialOrdering::Equivalent;
     };
     for (int row = 0; d->ensureRow(row); ++row) {
-        if (matches(d->rows[size_t(row)].values.value(column))) {
+        if (matches(d->heldRow(row).values.value(column))) {
             d->moveTo(row, false, false);
             return true;
         }
@@ -957,12 +1539,13 @@ void Query::edit()
     d->checkActive();
     if (isEditing())
         return;
-    if (d->rows.empty()) {
+    if (d->extent() == 0) {
         insert();
         return;
     }
+    d->holdCurrent();
     d->fire(beforeEdit);
-    d->buffer = d->rows[size_t(d->current)].values;
+    d->buffer = d->heldRow(d->current).values;
     d->state = DatasetState::Edit;
     d->clearModifiedFlags();
     d->notifyState();
@@ -973,15 +1556,23 @@ void Query::insert()
 {
     d->checkActive();
     checkBrowseMode();
-    d->insertAt(d->current < 0 ? 0 : d->current);
+    d->holdCurrent();
+    d->insertAt(d->current < 0 ? d->base : d->current);
 }
 
 void Query::append()
 {
     d->checkActive();
     checkBrowseMode();
-    d->fetchAll();
-    d->insertAt(int(d->rows.size()));
+    if (!d->windowed()) {
+        d->fetchAll();
+        d->insertAt(int(d->rows.size()));
+        return;
+    }
+    if (d->extent() > 0)
+        last();
+    d->holdCurrent();
+    d->insertAt(d->base + int(d->rows.size()));
 }
 
 void Query::post()
@@ -991,17 +1582,17 @@ void Query::post()
     if (d->notifying())
         emit updateRecordRequested();
     d->fire(beforePost);
-    Private::Row& row = d->rows[size_t(d->current)];
+    Private::Row& row = d->heldRow(d->current);
     if (d->state == DatasetState::Insert) {
         if (d->cached) {
-            d->changes.push_back({UpdateStatus::Inserted, {}, {}, d->current});
+            d->changes.push_back({UpdateStatus::Inserted, {}, {}, d->current - d->base});
             row.change = int(d->changes.size()) - 1;
         } else {
             d->runUpdate(UpdateStatus::Inserted, d->buffer, d->nullRow());
         }
     } else if (d->cached) {
         if (row.change < 0) {
-            d->changes.push_back({UpdateStatus::Modified, row.values, {}, d->current});
+            d->changes.push_back({UpdateStatus::Modified, row.values, {}, d->current - d->base});
             row.change = int(d->changes.size()) - 1;
         }
     } else {
@@ -1028,9 +1619,7 @@ void Query::cancel()
     d->clearModifiedFlags();
     if (wasInsert) {
         d->removeRow(d->current);
-        d->ensureRow(d->current);
-        d->current = std::min(d->current, int(d->rows.size()) - 1);
-        d->bof = d->eof = d->rows.empty();
+        d->settleCurrent();
     }
     d->notifyState();
     if (wasInsert)
@@ -1050,11 +1639,13 @@ void Query::deleteRecord()
         cancel();
         return;
     }
-    if (d->rows.empty())
+    if (d->extent() == 0)
         d->fail(QStringLiteral("não há registro para excluir"));
+    d->holdCurrent();
     d->fire(beforeDelete);
     d->fire(beforeScroll);
-    Private::Row& row = d->rows[size_t(d->current)];
+    Private::Row& row = d->heldRow(d->current);
+    const int position = d->current - d->base;
     if (d->cached) {
         QList<QVariant> original = row.values;
         if (row.change >= 0) {
@@ -1064,9 +1655,9 @@ void Query::deleteRecord()
             const bool neverStored = earlier.kind == UpdateStatus::Inserted;
             earlier.kind = UpdateStatus::Unmodified;
             if (!neverStored)
-                d->changes.push_back({UpdateStatus::Deleted, original, row.values, d->current});
+                d->changes.push_back({UpdateStatus::Deleted, original, row.values, position});
         } else {
-            d->changes.push_back({UpdateStatus::Deleted, original, row.values, d->current});
+            d->changes.push_back({UpdateStatus::Deleted, original, row.values, position});
         }
     } else {
         d->runUpdate(UpdateStatus::Deleted, row.values, row.values);
@@ -1076,9 +1667,7 @@ void Query::deleteRecord()
     d->state = DatasetState::Browse;
     d->clearModifiedFlags();
     d->removeRow(d->current);
-    d->ensureRow(d->current);
-    d->current = std::min(d->current, int(d->rows.size()) - 1);
-    d->bof = d->eof = d->rows.empty();
+    d->settleCurrent();
     if (wasEditing)
         d->notifyState();
     d->notifyCurrentRow();
@@ -1099,7 +1688,9 @@ UpdateStatus Query::updateStatus() const
         return UpdateStatus::Unmodified;
     if (d->state == DatasetState::Insert)
         return UpdateStatus::Inserted;
-    const int change = d->rows[size_t(d->current)].change;
+    if (!d->holds(d->current))
+        return UpdateStatus::Unmodified;
+    const int change = d->heldRow(d->current).change;
     return change < 0 ? UpdateStatus::Unmodified : d->changes[size_t(change)].kind;
 }
 
@@ -1188,6 +1779,7 @@ void Query::cancelUpdates()
     cancel();
     if (d->changes.empty())
         return;
+    const int heldBefore = int(d->rows.size());
     d->notifyAboutToReset();
     // Undo in reverse order, so that every deleted row goes back where it was.
     std::vector<int> rowOfChange(d->changes.size(), -1);
@@ -1221,10 +1813,11 @@ void Query::cancelUpdates()
         d->rows.insert(d->rows.begin() + position, std::move(row));
     }
     d->changes.clear();
+    d->adjustExtent(int(d->rows.size()) - heldBefore);
     if (d->rows.empty())
         d->current = -1;
     else
-        d->current = std::clamp(d->current, 0, int(d->rows.size()) - 1);
+        d->current = std::clamp(d->current, d->base, d->base + int(d->rows.size()) - 1);
     d->bof = d->eof = d->rows.empty();
     d->notifyResetDone();
     d->notifyCurrentRow();
@@ -1260,8 +1853,10 @@ bool Query::controlsDisabled() const
 
 QVariant Query::valueAt(int row, int column) const
 {
-    if (row < 0 || row >= int(d->rows.size()) || column < 0 || column >= fieldCount())
+    if (!d->active || row < 0 || row >= d->extent() || column < 0 || column >= fieldCount())
         return QVariant();
+    if (!d->holds(row) && row != d->current)
+        d->ensureRow(row, false);
     return d->rowValues(row).value(column);
 }
 

@@ -23,6 +23,15 @@ class UpdateSql;
 // Rows are read lazily from a forward-only cursor, as navigation or the grid model needs them;
 // opening a statement of a million rows reads one row. Each cached row is one QVariant vector.
 //
+// A windowed query (setWindowSize) holds only a window of about that many rows around the rows
+// in use: rows left behind are let go and read again when asked for, by running the statement
+// again (skipping the rows before them) or, nearer the end, the same statement with its ORDER BY
+// reversed; last() reads the last rows that way and counts the rows with SELECT COUNT(*) over the
+// statement (jumpToLast() leaves the count to the event loop).
+// Row numbers stay the rows' places in the result. While a row is edited or changes are cached,
+// the window keeps every row it holds and only reads on; the current row's values are kept when
+// the window moves away from it, and it is read again before it is edited or deleted.
+//
 // Failures throw DatabaseError. An event handler may throw to abort the operation it precedes
 // (a throwing beforePost leaves the row in Edit/Insert state).
 class Query : public QObject
@@ -108,17 +117,35 @@ public:
     void first();
     void next();
     void prior();
-    void last();              // reads every row
+    void last(); // reads every row; a windowed query reads the last ones and counts
+    // last() for a view that shows the last rows at once: a windowed query counts the rows when
+    // the event loop next runs (or when a move needs the rows' places before); until then the
+    // rows are numbered after those known so far, and a count renumbers them (resetDone()).
+    void jumpToLast();
     int moveBy(int distance); // returns the distance moved
     int recNo() const;
     void setRecNo(int recNo); // clamped to the rows that exist
     bool eof() const;
     bool bof() const;
     bool isEmpty() const;
-    int recordCount();        // reads every row
-    int fetchedCount() const; // rows in the cache (inserted rows included)
+    int recordCount(); // reads every row; a windowed query counts them
+    // Rows a view shows (inserted rows included): those read so far; on a windowed query every
+    // row known to exist, held or not (all of them once counted).
+    int fetchedCount() const;
+    // Whether more rows than fetchedCount() may follow (the cursor has not reached the end).
     bool canFetchMore() const;
-    int fetchMore(int count); // returns the number of rows read
+    int fetchMore(int count); // returns the number of rows read (added to fetchedCount())
+    // Whether the number of rows is known (read to the end, or counted).
+    bool rowCountKnown() const;
+
+    // --- Window -------------------------------------------------------------------------------
+    // 0 (the default): every row read stays in the cache. Otherwise the rows held, at least 16;
+    // takes effect at the next open().
+    int windowSize() const;
+    void setWindowSize(int rows);
+    int cachedCount() const; // rows held in memory now
+    // Whether every row of the result is held (a report may then read them from here).
+    bool holdsEveryRow() const;
     enum LocateOption
     {
         CaseInsensitive = 0x1,
@@ -133,7 +160,7 @@ public:
     bool isEditing() const; // Edit or Insert
     void edit();            // no-op in Edit/Insert; on an empty query it inserts
     void insert();          // before the current row
-    void append();          // after the last row (reads every row)
+    void append();          // after the last row (reads every row; a windowed query: last())
     void post();            // no-op in Browse
     void cancel();          // no-op in Browse
     void deleteRecord();    // in Insert state, cancels the insert
@@ -164,8 +191,10 @@ public:
     void enableControls();
     bool controlsDisabled() const;
 
-    // --- Row access for grid models (row is 0-based among the cached rows) --------------------
-    // The current row returns its edit buffer while editing or inserting.
+    // --- Row access for grid models (row is 0-based, below fetchedCount()) ---------------------
+    // The current row returns its edit buffer while editing or inserting. A windowed query reads
+    // a row it does not hold (throwing DatabaseError when that fails); null when the row cannot be
+    // read now (while rows are edited, or before the rows read from the end are counted).
     QVariant valueAt(int row, int column) const;
     int currentRow() const; // 0-based; -1 when there is no row
 

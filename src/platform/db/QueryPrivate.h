@@ -58,16 +58,43 @@ struct Query::Private
     void parseParams();
     void bindParams();
 
-    // rows
+    // rows (row numbers are the dataset's own: rows[0] is row `base`)
     int fetch(int count);
     int fetchAll();
-    bool ensureRow(int index);
+    bool ensureRow(int index, bool mayReshape = true);
     const QList<QVariant>& rowValues(int row) const;
+    bool holds(int row) const { return row >= base && row < base + int(rows.size()); }
+    Row& heldRow(int row) { return rows[size_t(row - base)]; }
+    const Row& heldRow(int row) const { return rows[size_t(row - base)]; }
+
+    // the window (windowSize > 0)
+    bool windowed() const { return windowSize > 0; }
+    int extent() const;
+    // While a row is edited or changes are cached, the window neither moves nor lets rows go.
+    bool frozen() const;
+    void adjustExtent(int delta);
+    void keepCurrent(int first, int last); // rows [first, last] are about to leave the window
+    void trim(int keep);
+    void dropWindow();
+    bool holdCurrent();
+    int readForward(int count, bool announce);
+    int readBackward(int count);
+    int skip(QSqlQuery& cursor, int count, bool* ended);
+    bool loadAround(int row, bool mayReshape);
+    bool runReverse();
+    void runForward();
+    void jumpToEnd();
+    int countRows();
+    void settle(int rows);
+    void countFor(int row); // counts first when the row has no place yet (read from the end)
+    void scheduleCount();
+    void closeReverse();
     QList<QVariant> nullRow() const;
     void moveTo(int target, bool atBof, bool atEof);
     void insertAt(int position);
     void clearModifiedFlags();
     void removeRow(int index);
+    void settleCurrent();
     void createFields(const class QSqlRecord& record);
     void dropFields();
     QVariant oldValue(int column) const;
@@ -112,6 +139,22 @@ struct Query::Private
     QHash<QString, QString> displayLabels;             // upper-case field name -> label
     std::vector<Row> rows;
     int current = -1;
+
+    int windowSize = 0;       // 0: every row read stays in the cache
+    int windowRequested = 0;  // windowSize from the next opening on
+    int base = 0;             // the row number of rows[0]
+    int reach = 0;            // windowed, total unknown: rows known to exist (told to the views)
+    int total = -1;           // rows of the result, once known (windowed)
+    int provisional = -1;     // windowed, rows read from the end before the total is known: the
+                              // number of rows the views were told, the last held row being the last
+    bool forwardAtEnd = true; // the cursor's next row follows the window's last one
+    std::unique_ptr<QSqlQuery> reverse; // the statement in its reversed ordering
+    QString reverseText;
+    bool reverseOpen = false;
+    bool reverseAtStart = false; // its next row comes right before the window's first one
+    QList<QVariant> pinned;      // the current row's values while it is outside the window
+    bool countQueued = false;
+    int generation = 0; // of the open result (a queued count of an older one is dropped)
     bool bof = true;
     bool eof = true;
     QList<QVariant> buffer; // the row being edited or inserted

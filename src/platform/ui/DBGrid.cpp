@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <stdexcept>
@@ -42,6 +43,12 @@ DBGrid::DBGrid(QWidget* parent)
         showDatasetRow(dataset_->currentRow());
     });
     connect(dataset_, &db::DatasetModel::currentRowChanged, this, &DBGrid::showDatasetRow);
+    // The scroll bar dragged to the bottom of a windowed list reaches the last rows at once, as
+    // Ctrl+End does, rather than a batch of rows each time it gets there.
+    connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
+        if (value == verticalScrollBar()->maximum() && readsFromEnd())
+            runGuarded(this, [this] { query()->jumpToLast(); });
+    });
     connect(dataset_, &db::DatasetModel::fetchFailed, this, [this](const QString& message) {
         ExceptionHandler::handle(this, std::runtime_error(message.toStdString()));
     });
@@ -208,7 +215,11 @@ QVariant DBGrid::valueAt(int row, const QString& fieldName) const
     const db::Field* field = q && q->isActive() ? q->findField(fieldName) : nullptr;
     if (!field || row < 0 || row >= dataset_->rowCount())
         return {};
-    return q->valueAt(row, field->index());
+    try {
+        return q->valueAt(row, field->index());
+    } catch (const std::exception&) {
+        return {}; // told by the model, which read the same row for the cell first
+    }
 }
 
 int DBGrid::selectedIndex() const
@@ -260,6 +271,27 @@ void DBGrid::showDatasetRow(int row)
                         : QItemSelectionModel::ClearAndSelect |
                               (isRowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
     scrollTo(currentIndex());
+}
+
+bool DBGrid::readsFromEnd() const
+{
+    const db::Query* q = query();
+    return q && q->isActive() && q->windowSize() > 0 && q->canFetchMore();
+}
+
+QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    db::Query* q = query();
+    if (action == MoveEnd && (modifiers & Qt::ControlModifier) && readsFromEnd()) {
+        // A windowed list reads its last rows from the end, rather than a batch per key press.
+        if (!runGuarded(this, [q] { q->jumpToLast(); }))
+            return currentIndex();
+    } else if (q && q->isActive() && q->windowSize() > 0 && !q->rowCountKnown() && !q->canFetchMore()) {
+        // Rows read from the end and not counted yet: counted before the grid moves by number.
+        if (!runGuarded(this, [q] { q->recordCount(); }))
+            return currentIndex();
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)

@@ -18,7 +18,8 @@ namespace ui {
 
 class GridModel;
 
-// A grid over a query: one row per dataset row (read as the grid scrolls), the columns of its
+// A grid over a query: one row per dataset row (read as the grid scrolls; on a windowed query,
+// Ctrl+End and the scroll bar dragged to the bottom read the last rows at once), the columns of its
 // column list (every field when the list is empty). Grid column numbers (titleClick, hooks,
 // setColumnHidden, the model's header UserRole = field name) count the columns as shown by
 // that list. The current row follows the query and moving in the grid moves the query.
@@ -95,6 +96,7 @@ signals:
     void dblClick();
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -107,6 +109,9 @@ private:
     void followDataSource();
     void applyLayout();
     void showDatasetRow(int row);
+    // A windowed query whose end is not known yet: Ctrl+End and the scroll bar's bottom read the
+    // last rows from the end.
+    bool readsFromEnd() const;
 
     QPointer<db::DataSource> source_;
     QMetaObject::Connection sourceConnection_;
