@@ -1,5 +1,6 @@
 #include "platform/report/PageView.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPicture>
 #include <QResizeEvent>
@@ -32,23 +33,33 @@ protected:
         QPainter painter(this);
         const QRect page = rect().adjusted(kDesk, kDesk, -kDesk - kShadow, -kDesk - kShadow);
         painter.fillRect(page.translated(kShadow, kShadow), QColor(96, 96, 96));
-        painter.fillRect(page, Qt::white);
-        if (const QPicture* picture = view_.page()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setRenderHint(QPainter::TextAntialiasing);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            painter.setClipRect(page);
-            painter.translate(page.topLeft());
-            const qreal scale = qreal(page.width()) /
-                                (view_.pageMillimetres_.width() / 25.4 * view_.dotsPerInch_);
-            painter.scale(scale, scale);
-            // Playing a picture leaves it as it was; QPicture only lacks the const.
-            const_cast<QPicture*>(picture)->play(&painter);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(page.size()) * ratio).toSize();
+        if (shown_ != view_.page() || image_.size() != pixels) {
+            // The page drawn once at the size shown, and again only when the page or the zoom
+            // changes.
+            shown_ = view_.page();
+            image_ = QImage(pixels, QImage::Format_RGB32);
+            image_.fill(Qt::white);
+            if (shown_) {
+                QPainter onImage(&image_);
+                onImage.setRenderHint(QPainter::Antialiasing);
+                onImage.setRenderHint(QPainter::TextAntialiasing);
+                onImage.setRenderHint(QPainter::SmoothPixmapTransform);
+                const qreal scale =
+                    pixels.width() / (view_.pageMillimetres_.width() / 25.4 * view_.dotsPerInch_);
+                onImage.scale(scale, scale);
+                onImage.drawPicture(0, 0, *shown_);
+            }
+            image_.setDevicePixelRatio(ratio);
         }
+        painter.drawImage(page.topLeft(), image_);
     }
 
 private:
     PageView& view_;
+    const QPicture* shown_ = nullptr;
+    QImage image_;
 };
 
 PageView::PageView(QSizeF pageMillimetres, QPageLayout::Orientation orientation, int dotsPerInch,

@@ -52,6 +52,9 @@ public:
     std::shared_ptr<const QPicture> take()
     {
         end();
+        // The whole page, whatever was drawn on it: a painter leaves out a picture outside its clip.
+        if (picture_)
+            picture_->setBoundingRect(QRect(QPoint(), pixels_));
         return std::exchange(picture_, nullptr);
     }
 

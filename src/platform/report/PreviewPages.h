@@ -13,7 +13,7 @@ namespace report {
 class Renderer;
 
 // A page recorded for the preview: its drawing commands, replayed at any zoom. It is laid out at
-// the resolution of the PDF files, so that the preview breaks lines and pages as the file does.
+// the resolution a picture replays its texts at (96 dots per inch), as large as the page.
 class PagePicture final : public QPicture
 {
 public:
@@ -36,8 +36,9 @@ class PreviewPages final
 public:
     // Pages kept drawn; also how many pages before the one asked for are drawn on the way to it.
     static constexpr int Kept = 6;
-    // The resolution the pages are laid out at.
-    static constexpr int DotsPerInch = 1200;
+    // The resolution the pages are laid out at: a picture recorded at another one replays its
+    // texts at the wrong size.
+    static constexpr int DotsPerInch = 96;
 
     explicit PreviewPages(Report& report);
     ~PreviewPages();

@@ -309,7 +309,7 @@ void PreviewWindow::saveWithDialog()
 bool PreviewWindow::saveAsPdfAsking(const QString& path)
 {
     const QString caption = QStringLiteral("Salvar como PDF");
-    // The preview lays its pages out as the PDF file does: its count serves.
+    // The preview's count of the pages serves: the bands have the same heights in a PDF file.
     if (pages_.knownPageCount() < 0) {
         LongTask counting(this, caption, 0, [](int pages) {
             return QStringLiteral("Contando as páginas do relatório...\nPáginas: %1").arg(number(pages));
