@@ -44,6 +44,10 @@ const Scenario Scenarios[] = {
     {"export-xlsx", 1.50, bench::exportXlsx},
     {"export-csv", 1.50, bench::exportCsv},
     {"export-memory", 1.25, bench::exportMemory},
+    {"listing-preview-first-page", 1.50, bench::listingPreviewFirstPage},
+    {"listing-preview-memory", 1.25, bench::listingPreviewMemory},
+    {"listing-pdf-100k", 1.50, bench::listingPdf100k},
+    {"conference-1000", 1.50, bench::conferencePreview},
 };
 
 // The work of a child process: prints one number (kilobytes) on stdout.
@@ -59,6 +63,8 @@ int runChild(const QStringList& arguments)
         value = bench::listingPeakChild(arguments.at(1));
     else if (what == QLatin1String("export") && arguments.size() == 3)
         value = bench::exportPeakChild(arguments.at(1), arguments.at(2));
+    else if (what == QLatin1String("preview") && arguments.size() == 2)
+        value = bench::previewPeakChild(arguments.at(1));
     std::printf("%ld\n", value);
     return value > 0 ? 0 : 1;
 }
