@@ -327,6 +327,7 @@ void TestPreviewWindow::pagesTurnedToShowTheirRows_data()
     QTest::newRow("jump ahead") << QList<int>{17};
     QTest::newRow("last") << QList<int>{0};
     QTest::newRow("back from the last") << QList<int>{0, 20, 19};
+    QTest::newRow("back behind the pages kept") << QList<int>{17, 5, 6};
     QTest::newRow("beyond the last") << QList<int>{LongReport::Pages + 5};
 }
 
