@@ -126,7 +126,7 @@ void TF_DetailGrid2::FormCreate()
     SavedObjectsCount = 0;
 }
 
-void TF_DetailGrid2::readPermissions()
+void TF_DetailGrid2::lePermissoes()
 {
     const Permissoes p = Permissoes::le();
     NO_Insert = p.NO_Insert;
@@ -134,12 +134,12 @@ void TF_DetailGrid2::readPermissions()
     NO_Delete = p.NO_Delete;
 }
 
-bool TF_DetailGrid2::showEditor()
+bool TF_DetailGrid2::mostraEditor()
 {
     return ui::showModal(this) == QDialog::Accepted;
 }
 
-void TF_DetailGrid2::cancelPendingRow()
+void TF_DetailGrid2::cancelaLinhaPendente()
 {
     if (MainTable && MainTable->isEditing())
         MainTable->cancel();
@@ -156,25 +156,25 @@ void TF_DetailGrid2::desfazTransacao(db::Database* database) noexcept
 
 void TF_DetailGrid2::NovoRegistro(db::Query* MTable)
 {
-    readPermissions();
-    unlock();
+    lePermissoes();
+    desbloqueia();
     MainTable = MTable;
     SaveObjectsNow = false;
     Novo();
-    showEditor();
-    cancelPendingRow();
+    mostraEditor();
+    cancelaLinhaPendente();
 }
 
 void TF_DetailGrid2::AlteraRegistro(db::Query* MTable)
 {
     MainTable = MTable;
-    readPermissions();
+    lePermissoes();
     if (!OnShow && SavedObjectsCount > 0)
         OnShow = SavedOnShow;
     SaveObjectsNow = NO_Update;
     Altera();
-    showEditor();
-    cancelPendingRow();
+    mostraEditor();
+    cancelaLinhaPendente();
 }
 
 void TF_DetailGrid2::ExcluiRegistro(db::Query* MTable)
@@ -208,7 +208,7 @@ void TF_DetailGrid2::ConsultaRegistro(db::Query* MTable)
         b->setEnabled(false);
     for (QAction* a : {Grava1, Novo1})
         a->setEnabled(false);
-    showEditor();
+    mostraEditor();
     for (QToolButton* b : {B_Grava, B_Novo})
         b->setEnabled(true);
     for (QAction* a : {Grava1, Novo1})
@@ -290,10 +290,10 @@ void TF_DetailGrid2::FormShow()
 void TF_DetailGrid2::FormActivate()
 {
     if (SaveObjectsNow)
-        lock();
+        bloqueia();
 }
 
-void TF_DetailGrid2::lock()
+void TF_DetailGrid2::bloqueia()
 {
     raise();
     // A second lock keeps the first record, so a later NovoRegistro restores the states the
@@ -340,7 +340,7 @@ void TF_DetailGrid2::lock()
     SaveObjectsNow = false;
 }
 
-void TF_DetailGrid2::unlock()
+void TF_DetailGrid2::desbloqueia()
 {
     for (int i = 0; i < SavedObjectsCount && i < SavedObjects.size(); ++i) {
         const TSavedObject& entry = SavedObjects.at(i);
@@ -451,15 +451,15 @@ void TF_DetailGrid2::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    m_closingChecked = true;
+    m_fechamentoConferido = true;
     QDialog::closeEvent(event);
-    m_closingChecked = false;
+    m_fechamentoConferido = false;
 }
 
 void TF_DetailGrid2::reject()
 {
     // Every way of closing goes through the close check.
-    if (m_closingChecked)
+    if (m_fechamentoConferido)
         QDialog::reject();
     else
         close();

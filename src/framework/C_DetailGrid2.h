@@ -120,15 +120,15 @@ protected:
     static void desfazTransacao(db::Database* database) noexcept;
 
 private:
-    void lock();
-    void unlock();
-    void readPermissions();
-    void cancelPendingRow();
-    bool showEditor();
+    void bloqueia();
+    void desbloqueia();
+    void lePermissoes();
+    void cancelaLinhaPendente();
+    bool mostraEditor();
 
     QList<TSavedObject> SavedObjects;
     std::function<void()> SavedOnShow; // entry 0
     int SavedObjectsCount = 0;
     bool SaveObjectsNow = false;
-    bool m_closingChecked = false;
+    bool m_fechamentoConferido = false;
 };

@@ -30,55 +30,55 @@
 
 namespace {
 
-const QString OrderMarker = QStringLiteral("/* Clausula ORDER BY */");
+const QString MarcadorOrdem = QStringLiteral("/* Clausula ORDER BY */");
 const QString Desc = QStringLiteral(" desc");
 
-bool isBlank(QChar c)
+bool ehBranco(QChar c)
 {
     return c.unicode() <= u' ';
 }
 
 // Without surrounding blanks and control characters.
-QString trimBlanks(const QString& text)
+QString aparaBrancos(const QString& text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && isBlank(text[first]))
+    while (first < last && ehBranco(text[first]))
         ++first;
-    while (last > first && isBlank(text[last - 1]))
+    while (last > first && ehBranco(text[last - 1]))
         --last;
     return text.mid(first, last - first);
 }
 
-bool lessName(const QString& a, const QString& b)
+bool nomeAntes(const QString& a, const QString& b)
 {
     const int c = QString::compare(a, b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
 }
 
 // Adds name to a list kept in alphabetical order.
-void insertSorted(QListWidget* list, const QString& name)
+void insereEmOrdem(QListWidget* list, const QString& name)
 {
     int row = 0;
-    while (row < list->count() && !lessName(name, list->item(row)->text()))
+    while (row < list->count() && !nomeAntes(name, list->item(row)->text()))
         ++row;
     list->insertItem(row, name);
 }
 
-QString selectedText(const QListWidget* list)
+QString textoSelecionado(const QListWidget* list)
 {
     const QListWidgetItem* item = list->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
-QString quotedLiteral(const QString& value)
+QString literalEntreAspas(const QString& value)
 {
     QString doubled = value;
     doubled.replace(u'\'', QStringLiteral("''"));
     return u'\'' + doubled + u'\'';
 }
 
-QString askValue(const QString& titulo)
+QString perguntaValor(const QString& titulo)
 {
     bool ok = false;
     const QString value = ui::prompter().input(titulo, QString(), QString(), &ok);
@@ -96,8 +96,8 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent) : TFilter(parent)
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->setGeometry(0, ToolBarHeight, 477, 348 - ToolBarHeight);
-    buildCriterioTab();
-    buildClassificacaoTab();
+    montaAbaCriterio();
+    montaAbaClassificacao();
     PageControl1->setCurrentIndex(0);
 
     Query1 = new db::Query(this);
@@ -107,7 +107,7 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent) : TFilter(parent)
 
 TF_FiltroGlobal::~TF_FiltroGlobal() = default;
 
-void TF_FiltroGlobal::buildCriterioTab()
+void TF_FiltroGlobal::montaAbaCriterio()
 {
     TabSheet1 = new QWidget();
     TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
@@ -126,34 +126,34 @@ void TF_FiltroGlobal::buildCriterioTab()
     GroupBox_Operadores->setObjectName(QStringLiteral("GroupBox_Operadores"));
     auto* grid = new QGridLayout(GroupBox_Operadores);
     grid->setSpacing(3);
-    B_Igual = addOperator(QStringLiteral("B_Igual"), QStringLiteral("="), QStringLiteral("Igual"),
-                          &TF_FiltroGlobal::B_IgualClick);
-    B_Diferente = addOperator(QStringLiteral("B_Diferente"), QStringLiteral("<>"),
-                              QStringLiteral("Diferente"), &TF_FiltroGlobal::B_DiferenteClick);
-    B_Menor = addOperator(QStringLiteral("B_Menor"), QStringLiteral("<"), QStringLiteral("Menor"),
-                          &TF_FiltroGlobal::B_MenorClick);
-    B_Maior = addOperator(QStringLiteral("B_Maior"), QStringLiteral(">"), QStringLiteral("Maior"),
-                          &TF_FiltroGlobal::B_MaiorClick);
-    B_MenorIgual = addOperator(QStringLiteral("B_MenorIgual"), QStringLiteral("<="),
-                               QStringLiteral("Menor ou Igual"), &TF_FiltroGlobal::B_MenorIgualClick);
-    B_MaiorIgual = addOperator(QStringLiteral("B_MaiorIgual"), QStringLiteral(">="),
-                               QStringLiteral("Maior ou Igual"), &TF_FiltroGlobal::B_MaiorIgualClick);
-    B_E = addOperator(QStringLiteral("B_E"), QStringLiteral("E"), QString(), &TF_FiltroGlobal::B_EClick);
-    B_OU = addOperator(QStringLiteral("B_OU"), QStringLiteral("OU"), QString(), &TF_FiltroGlobal::B_OUClick);
+    B_Igual = criaOperador(QStringLiteral("B_Igual"), QStringLiteral("="), QStringLiteral("Igual"),
+                           &TF_FiltroGlobal::B_IgualClick);
+    B_Diferente = criaOperador(QStringLiteral("B_Diferente"), QStringLiteral("<>"),
+                               QStringLiteral("Diferente"), &TF_FiltroGlobal::B_DiferenteClick);
+    B_Menor = criaOperador(QStringLiteral("B_Menor"), QStringLiteral("<"), QStringLiteral("Menor"),
+                           &TF_FiltroGlobal::B_MenorClick);
+    B_Maior = criaOperador(QStringLiteral("B_Maior"), QStringLiteral(">"), QStringLiteral("Maior"),
+                           &TF_FiltroGlobal::B_MaiorClick);
+    B_MenorIgual = criaOperador(QStringLiteral("B_MenorIgual"), QStringLiteral("<="),
+                                QStringLiteral("Menor ou Igual"), &TF_FiltroGlobal::B_MenorIgualClick);
+    B_MaiorIgual = criaOperador(QStringLiteral("B_MaiorIgual"), QStringLiteral(">="),
+                                QStringLiteral("Maior ou Igual"), &TF_FiltroGlobal::B_MaiorIgualClick);
+    B_E = criaOperador(QStringLiteral("B_E"), QStringLiteral("E"), QString(), &TF_FiltroGlobal::B_EClick);
+    B_OU = criaOperador(QStringLiteral("B_OU"), QStringLiteral("OU"), QString(), &TF_FiltroGlobal::B_OUClick);
     B_AbreParenteses =
-        addOperator(QStringLiteral("B_AbreParenteses"), QStringLiteral("("),
-                    QStringLiteral("Abre Parênteses"), &TF_FiltroGlobal::B_AbreParentesesClick);
+        criaOperador(QStringLiteral("B_AbreParenteses"), QStringLiteral("("),
+                     QStringLiteral("Abre Parênteses"), &TF_FiltroGlobal::B_AbreParentesesClick);
     B_FechaParenteses =
-        addOperator(QStringLiteral("B_FechaParenteses"), QStringLiteral(")"),
-                    QStringLiteral("Fecha Parênteses"), &TF_FiltroGlobal::B_FechaParentesesClick);
-    B_IniciadoPor = addOperator(QStringLiteral("B_IniciadoPor"), QStringLiteral("Iniciado por"), QString(),
-                                &TF_FiltroGlobal::B_IniciadoPorClick);
-    B_Contendo = addOperator(QStringLiteral("B_Contendo"), QStringLiteral("Contendo"), QString(),
-                             &TF_FiltroGlobal::B_ContendoClick);
-    B_FinalizadoPor = addOperator(QStringLiteral("B_FinalizadoPor"), QStringLiteral("Finalizado por"),
-                                  QString(), &TF_FiltroGlobal::B_FinalizadoPorClick);
-    B_Periodo = addOperator(QStringLiteral("B_Periodo"), QStringLiteral("Período"), QString(),
-                            &TF_FiltroGlobal::B_PeriodoClick);
+        criaOperador(QStringLiteral("B_FechaParenteses"), QStringLiteral(")"),
+                     QStringLiteral("Fecha Parênteses"), &TF_FiltroGlobal::B_FechaParentesesClick);
+    B_IniciadoPor = criaOperador(QStringLiteral("B_IniciadoPor"), QStringLiteral("Iniciado por"), QString(),
+                                 &TF_FiltroGlobal::B_IniciadoPorClick);
+    B_Contendo = criaOperador(QStringLiteral("B_Contendo"), QStringLiteral("Contendo"), QString(),
+                              &TF_FiltroGlobal::B_ContendoClick);
+    B_FinalizadoPor = criaOperador(QStringLiteral("B_FinalizadoPor"), QStringLiteral("Finalizado por"),
+                                   QString(), &TF_FiltroGlobal::B_FinalizadoPorClick);
+    B_Periodo = criaOperador(QStringLiteral("B_Periodo"), QStringLiteral("Período"), QString(),
+                             &TF_FiltroGlobal::B_PeriodoClick);
     const QList<QPushButton*> small{B_Igual,      B_Diferente, B_Menor, B_Maior,          B_MenorIgual,
                                     B_MaiorIgual, B_E,         B_OU,    B_AbreParenteses, B_FechaParenteses};
     for (int i = 0; i < small.size(); ++i)
@@ -188,7 +188,7 @@ void TF_FiltroGlobal::buildCriterioTab()
     ui::connect(B_Restaurar, &QPushButton::clicked, this, &TF_FiltroGlobal::B_RestaurarClick);
 }
 
-void TF_FiltroGlobal::buildClassificacaoTab()
+void TF_FiltroGlobal::montaAbaClassificacao()
 {
     TabSheet2 = new QWidget();
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
@@ -229,8 +229,8 @@ void TF_FiltroGlobal::buildClassificacaoTab()
     ui::connect(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this, &TF_FiltroGlobal::B_RemoveClick);
 }
 
-QPushButton* TF_FiltroGlobal::addOperator(const QString& objectName, const QString& caption,
-                                          const QString& hint, void (TF_FiltroGlobal::*handler)())
+QPushButton* TF_FiltroGlobal::criaOperador(const QString& objectName, const QString& caption,
+                                           const QString& hint, void (TF_FiltroGlobal::*handler)())
 {
     auto* button = new QPushButton(caption, GroupBox_Operadores);
     button->setObjectName(objectName);
@@ -251,17 +251,17 @@ QString TF_FiltroGlobal::Filtro(db::Query* MainTable, bool Oculto)
         ParametersValues.append({param->value(), param->name(), int(param->dataType())});
     ParametersCount = int(ParametersValues.size());
 
-    readColumns();
+    leColunas();
     ListFieldWhere->clear();
     ListFieldOrder->clear();
     QStringList chosen;
     for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
         chosen << ListFieldOrderSelect->item(i)->text();
     for (const Coluna& coluna : std::as_const(m_colunas)) {
-        insertSorted(ListFieldWhere, coluna.nome);
+        insereEmOrdem(ListFieldWhere, coluna.nome);
         if (!chosen.contains(coluna.nome, Qt::CaseInsensitive) &&
             !chosen.contains(coluna.nome + Desc, Qt::CaseInsensitive))
-            insertSorted(ListFieldOrder, coluna.nome);
+            insereEmOrdem(ListFieldOrder, coluna.nome);
     }
 
     StrWhere = MemoWhere->toPlainText();
@@ -276,7 +276,7 @@ QString TF_FiltroGlobal::Filtro(db::Query* MainTable, bool Oculto)
     return MTable ? MTable->text() : QString();
 }
 
-void TF_FiltroGlobal::readColumns()
+void TF_FiltroGlobal::leColunas()
 {
     m_colunas.clear();
     if (MTable->isActive()) {
@@ -309,8 +309,8 @@ void TF_FiltroGlobal::readColumns()
 void TF_FiltroGlobal::B_OKClick()
 {
     const QString memo = MemoWhere->toPlainText();
-    const bool hasMemo = !trimBlanks(memo).isEmpty();
-    const bool hasExtra = !trimBlanks(CONDICAO_EXTRA).isEmpty();
+    const bool hasMemo = !aparaBrancos(memo).isEmpty();
+    const bool hasExtra = !aparaBrancos(CONDICAO_EXTRA).isEmpty();
     QString condicao;
     if (hasMemo && hasExtra)
         condicao =
@@ -319,15 +319,15 @@ void TF_FiltroGlobal::B_OKClick()
         condicao = QStringLiteral("(") + memo + QStringLiteral(")");
     else if (hasExtra)
         condicao = QStringLiteral("(") + CONDICAO_EXTRA + QStringLiteral(")");
-    condicao = trimBlanks(condicao);
+    condicao = aparaBrancos(condicao);
 
     QString ordenacao;
     if (ListFieldOrderSelect->count() > 0)
-        ordenacao = AjustaDesc(trimBlanks(Classificacao()));
+        ordenacao = AjustaDesc(aparaBrancos(Classificacao()));
 
     const QString head = QStringLiteral("SELECT * FROM ( ") + SQL_MAINTABLE + QStringLiteral(") X");
     const QString orderBy =
-        ordenacao.isEmpty() ? QString() : OrderMarker + QStringLiteral(" order by ") + ordenacao;
+        ordenacao.isEmpty() ? QString() : MarcadorOrdem + QStringLiteral(" order by ") + ordenacao;
     const QString teste =
         head +
         (condicao.isEmpty() ? QStringLiteral(" where 1 = 0")
@@ -363,19 +363,19 @@ void TF_FiltroGlobal::B_CancelaClick()
     reject();
 }
 
-QString TF_FiltroGlobal::selectedField() const
+QString TF_FiltroGlobal::campoSelecionado() const
 {
-    return selectedText(ListFieldWhere);
+    return textoSelecionado(ListFieldWhere);
 }
 
-QString TF_FiltroGlobal::quotedField(const QString& field) const
+QString TF_FiltroGlobal::campoEntreAspas(const QString& field) const
 {
     QString doubled = field;
     doubled.replace(u'"', QStringLiteral("\"\""));
     return QStringLiteral(" \"") + doubled + u'"';
 }
 
-void TF_FiltroGlobal::appendToCriterio(const QString& text)
+void TF_FiltroGlobal::acrescentaAoCriterio(const QString& text)
 {
     if (text.isEmpty())
         return;
@@ -387,28 +387,28 @@ void TF_FiltroGlobal::appendToCriterio(const QString& text)
 
 QString TF_FiltroGlobal::Expressao(const QString& titulo, const QString& operador)
 {
-    const QString valor = askValue(titulo);
-    const QString campo = selectedField();
+    const QString valor = perguntaValor(titulo);
+    const QString campo = campoSelecionado();
     if (campo.isEmpty()) {
         ui::prompter().message(QStringLiteral("Selecione um campo disponível!"), ui::Prompter::Icon::Error);
         return QString();
     }
     if (valor.isEmpty())
         return QString();
-    return quotedField(campo) + u' ' + trimBlanks(operador) + u' ' + FormataValor(valor);
+    return campoEntreAspas(campo) + u' ' + aparaBrancos(operador) + u' ' + FormataValor(valor);
 }
 
 QString TF_FiltroGlobal::ExpressaoLike(int opcao)
 {
-    const QString campo = selectedField();
+    const QString campo = campoSelecionado();
     if (campo.isEmpty())
         throw LibraryError(QStringLiteral("Nenhum campo foi selecionado !"));
     static const QStringList titulos{QStringLiteral("Iniciado por"), QStringLiteral("Contendo"),
                                      QStringLiteral("Finalizado por")};
-    const QString valor = askValue(titulos.value(std::clamp(opcao, 1, 3) - 1));
+    const QString valor = perguntaValor(titulos.value(std::clamp(opcao, 1, 3) - 1));
     if (valor.isEmpty())
         return QString();
-    QString v = trimBlanks(valor);
+    QString v = aparaBrancos(valor);
     v.replace(u'\'', QStringLiteral("''"));
     QString padrao;
     switch (opcao) {
@@ -422,7 +422,7 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
         padrao = QStringLiteral("'%") + v + u'\'';
         break;
     }
-    return quotedField(campo) + QStringLiteral(" like ") + padrao;
+    return campoEntreAspas(campo) + QStringLiteral(" like ") + padrao;
 }
 
 // Text fields take the value as a quoted literal. A date-and-time field takes a date typed as
@@ -432,7 +432,7 @@ QString TF_FiltroGlobal::ExpressaoLike(int opcao)
 // field type takes the value as typed.
 QString TF_FiltroGlobal::FormataValor(const QString& valor)
 {
-    const QString campo = selectedField();
+    const QString campo = campoSelecionado();
     auto tipo = db::FieldType::Unknown;
     for (const Coluna& coluna : std::as_const(m_colunas)) {
         if (QString::compare(coluna.nome, campo, Qt::CaseInsensitive) == 0) {
@@ -442,11 +442,11 @@ QString TF_FiltroGlobal::FormataValor(const QString& valor)
     }
 
     if (tipo == db::FieldType::String || tipo == db::FieldType::Memo)
-        return quotedLiteral(valor);
+        return literalEntreAspas(valor);
 
     if (tipo == db::FieldType::DateTime) {
         static const QRegularExpression dateText(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
-        const QRegularExpressionMatch match = dateText.match(trimBlanks(valor));
+        const QRegularExpressionMatch match = dateText.match(aparaBrancos(valor));
         const QDate date = match.hasMatch() ? QDate(match.captured(3).toInt(), match.captured(2).toInt(),
                                                     match.captured(1).toInt())
                                             : QDate();
@@ -461,7 +461,7 @@ QString TF_FiltroGlobal::FormataValor(const QString& valor)
 
     if (db::isNumericType(tipo)) {
         static const QRegularExpression numberText(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
-        const QString number = trimBlanks(valor);
+        const QString number = aparaBrancos(valor);
         if (!numberText.match(number).hasMatch()) {
             ui::prompter().message(QStringLiteral("Valor numérico inválido!"), ui::Prompter::Icon::Error);
             throw ui::Abort();
@@ -488,80 +488,80 @@ void TF_FiltroGlobal::SetClassificacao(const QString& text)
 
 void TF_FiltroGlobal::B_IgualClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Valor igual a"), QStringLiteral("=")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Valor igual a"), QStringLiteral("=")));
 }
 
 void TF_FiltroGlobal::B_DiferenteClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Diferente de"), QStringLiteral("<>")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Diferente de"), QStringLiteral("<>")));
 }
 
 void TF_FiltroGlobal::B_MenorClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Menor que"), QStringLiteral("<")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Menor que"), QStringLiteral("<")));
 }
 
 void TF_FiltroGlobal::B_MaiorClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Maior que"), QStringLiteral(">")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Maior que"), QStringLiteral(">")));
 }
 
 void TF_FiltroGlobal::B_MenorIgualClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Menor ou igual a"), QStringLiteral("<=")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Menor ou igual a"), QStringLiteral("<=")));
 }
 
 void TF_FiltroGlobal::B_MaiorIgualClick()
 {
-    appendToCriterio(Expressao(QStringLiteral("Maior ou igual a"), QStringLiteral(">=")));
+    acrescentaAoCriterio(Expressao(QStringLiteral("Maior ou igual a"), QStringLiteral(">=")));
 }
 
 void TF_FiltroGlobal::B_EClick()
 {
-    appendToCriterio(QStringLiteral(" AND "));
+    acrescentaAoCriterio(QStringLiteral(" AND "));
 }
 
 void TF_FiltroGlobal::B_OUClick()
 {
-    appendToCriterio(QStringLiteral(" OR "));
+    acrescentaAoCriterio(QStringLiteral(" OR "));
 }
 
 void TF_FiltroGlobal::B_AbreParentesesClick()
 {
-    appendToCriterio(QStringLiteral(" ( "));
+    acrescentaAoCriterio(QStringLiteral(" ( "));
 }
 
 void TF_FiltroGlobal::B_FechaParentesesClick()
 {
-    appendToCriterio(QStringLiteral(" ) "));
+    acrescentaAoCriterio(QStringLiteral(" ) "));
 }
 
 void TF_FiltroGlobal::B_IniciadoPorClick()
 {
-    appendToCriterio(ExpressaoLike(1));
+    acrescentaAoCriterio(ExpressaoLike(1));
 }
 
 void TF_FiltroGlobal::B_ContendoClick()
 {
-    appendToCriterio(ExpressaoLike(2));
+    acrescentaAoCriterio(ExpressaoLike(2));
 }
 
 void TF_FiltroGlobal::B_FinalizadoPorClick()
 {
-    appendToCriterio(ExpressaoLike(3));
+    acrescentaAoCriterio(ExpressaoLike(3));
 }
 
 void TF_FiltroGlobal::B_PeriodoClick()
 {
-    const QString campo = selectedField();
+    const QString campo = campoSelecionado();
     if (campo.isEmpty()) {
         ui::prompter().message(QStringLiteral("Selecione um campo disponível!"), ui::Prompter::Icon::Error);
         return;
     }
-    const QString inicial = FormataValor(askValue(QStringLiteral("Valor Inicial")));
-    const QString final_ = FormataValor(askValue(QStringLiteral("Valor Final")));
-    appendToCriterio(quotedField(campo) + QStringLiteral(" BETWEEN ") + inicial + QStringLiteral(" AND ") +
-                     final_);
+    const QString inicial = FormataValor(perguntaValor(QStringLiteral("Valor Inicial")));
+    const QString final_ = FormataValor(perguntaValor(QStringLiteral("Valor Final")));
+    acrescentaAoCriterio(campoEntreAspas(campo) + QStringLiteral(" BETWEEN ") + inicial +
+                         QStringLiteral(" AND ") + final_);
 }
 
 void TF_FiltroGlobal::B_LimparClick()
@@ -592,6 +592,6 @@ void TF_FiltroGlobal::B_RemoveClick()
     QString campo = item->text();
     if (campo.endsWith(Desc))
         campo.chop(Desc.size());
-    insertSorted(ListFieldOrder, campo);
+    insereEmOrdem(ListFieldOrder, campo);
     delete ListFieldOrderSelect->takeItem(ListFieldOrderSelect->row(item));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/C_Filter.h"
+#include "shell/C_Filter.h"
 
 #include <QList>
 #include <QPointer>
@@ -133,14 +133,14 @@ private:
         int tipo = 0; // db::FieldType
     };
 
-    void buildCriterioTab();
-    void buildClassificacaoTab();
-    QPushButton* addOperator(const QString& objectName, const QString& caption, const QString& hint,
-                             void (TF_FiltroGlobal::*handler)());
-    void readColumns();
-    void appendToCriterio(const QString& text);
-    QString selectedField() const;
-    QString quotedField(const QString& field) const;
+    void montaAbaCriterio();
+    void montaAbaClassificacao();
+    QPushButton* criaOperador(const QString& objectName, const QString& caption, const QString& hint,
+                              void (TF_FiltroGlobal::*handler)());
+    void leColunas();
+    void acrescentaAoCriterio(const QString& text);
+    QString campoSelecionado() const;
+    QString campoEntreAspas(const QString& field) const;
 
     QPointer<db::Query> MTable;
     QString StrWhere;

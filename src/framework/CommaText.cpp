@@ -2,29 +2,29 @@
 
 namespace {
 
-constexpr QChar Quote = u'"';
-constexpr QChar Comma = u',';
+constexpr QChar Aspas = u'"';
+constexpr QChar Virgula = u',';
 
 // Blanks and control characters: what separates items besides the comma.
-bool isBlank(QChar c)
+bool ehBranco(QChar c)
 {
     return c.unicode() <= u' ';
 }
 
-bool needsQuotes(const QString& item)
+bool precisaAspas(const QString& item)
 {
     for (const QChar c : item) {
-        if (isBlank(c) || c == Comma || c == Quote)
+        if (ehBranco(c) || c == Virgula || c == Aspas)
             return true;
     }
     return false;
 }
 
-QString quoted(const QString& item)
+QString entreAspas(const QString& item)
 {
     QString doubled = item;
-    doubled.replace(Quote, QStringLiteral("\"\""));
-    return Quote + doubled + Quote;
+    doubled.replace(Aspas, QStringLiteral("\"\""));
+    return Aspas + doubled + Aspas;
 }
 
 } // namespace
@@ -36,8 +36,8 @@ QString commaText(const QStringList& items)
     QStringList written;
     written.reserve(items.size());
     for (const QString& item : items)
-        written << (needsQuotes(item) ? quoted(item) : item);
-    return written.join(Comma);
+        written << (precisaAspas(item) ? entreAspas(item) : item);
+    return written.join(Virgula);
 }
 
 QStringList fromCommaText(const QString& text)
@@ -46,19 +46,19 @@ QStringList fromCommaText(const QString& text)
     const qsizetype n = text.size();
     qsizetype p = 0;
     const auto skipBlanks = [&] {
-        while (p < n && isBlank(text[p]))
+        while (p < n && ehBranco(text[p]))
             ++p;
     };
 
     skipBlanks();
     while (p < n) {
         QString item;
-        if (text[p] == Quote) {
+        if (text[p] == Aspas) {
             ++p;
             while (p < n) {
-                if (text[p] == Quote) {
-                    if (p + 1 < n && text[p + 1] == Quote) {
-                        item += Quote;
+                if (text[p] == Aspas) {
+                    if (p + 1 < n && text[p + 1] == Aspas) {
+                        item += Aspas;
                         p += 2;
                         continue;
                     }
@@ -69,13 +69,13 @@ QStringList fromCommaText(const QString& text)
             }
         } else {
             const qsizetype start = p;
-            while (p < n && !isBlank(text[p]) && text[p] != Comma)
+            while (p < n && !ehBranco(text[p]) && text[p] != Virgula)
                 ++p;
             item = text.mid(start, p - start);
         }
         items << item;
         skipBlanks();
-        if (p < n && text[p] == Comma) {
+        if (p < n && text[p] == Virgula) {
             if (p + 1 == n)
                 items << QString();
             ++p;
@@ -93,7 +93,7 @@ QString AjustaDesc(const QString& ordering)
     for (qsizetype at = result.indexOf(Needle, 0, Qt::CaseInsensitive); at >= 0;
          at = result.indexOf(Needle, 0, Qt::CaseInsensitive)) {
         const QString word = result.mid(at, 5); // the blank and the word as written
-        result.replace(at, Needle.size(), Quote + word);
+        result.replace(at, Needle.size(), Aspas + word);
     }
     return result;
 }

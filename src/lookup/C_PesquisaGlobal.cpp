@@ -1,6 +1,8 @@
 #include "lookup/C_PesquisaGlobal.h"
 
 #include "lookup/C_PesquisaPredicado.h"
+#include "lookup/ComandosPesquisa.h"
+#include "lookup/GradeNegrito.h"
 #include "platform/db/Param.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
@@ -11,9 +13,7 @@
 #include "platform/ui/WaitCursor.h"
 
 #include <QAction>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -139,24 +139,26 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(426, 336);
+    Query = criaConsultaPesquisa(this);
 
-    Query = new db::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(montaBarraFerramentas());
+    principal->addWidget(montaPainelPesquisa());
+    DBGrid1 = criaGradeNegrito(this, Query);
+    principal->addWidget(DBGrid1, 1);
+    montaMenus();
+    ligaEventos();
+}
 
-    auto* barra = new QHBoxLayout;
-    B_OK = new QToolButton(this);
-    B_OK->setText(QStringLiteral("&OK"));
-    B_Cancela = new QToolButton(this);
-    B_Cancela->setText(QStringLiteral("&Cancela"));
-    for (QToolButton* botao : {B_OK, B_Cancela}) {
-        botao->setFocusPolicy(Qt::NoFocus);
-        botao->setAutoRaise(true);
-        botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        barra->addWidget(botao);
-    }
+QHBoxLayout* TF_PesquisaGlobal::montaBarraFerramentas()
+{
+    QHBoxLayout* barra = criaBarraOKCancela(this);
     barra->addStretch();
+    return barra;
+}
 
+QWidget* TF_PesquisaGlobal::montaPainelPesquisa()
+{
     Panel_Pesquisa = new QWidget(this);
     Panel_Pesquisa->setObjectName(QStringLiteral("Panel_Pesquisa"));
     auto* painel = new QVBoxLayout(Panel_Pesquisa);
@@ -185,47 +187,29 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent)
     palavra->addWidget(B_Pesquisar);
     painel->addLayout(modos);
     painel->addLayout(palavra);
+    return Panel_Pesquisa;
+}
 
-    DBGrid1 = new ui::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    DBGrid1->setReadOnly(true);
-    QFont negrito = DBGrid1->horizontalHeader()->font();
-    negrito.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(negrito);
-
-    auto* principal = new QVBoxLayout(this);
-    principal->addLayout(barra);
-    principal->addWidget(Panel_Pesquisa);
-    principal->addWidget(DBGrid1, 1);
-
+void TF_PesquisaGlobal::montaMenus()
+{
     // The grid's menu: its keys act while the focus is in the grid.
-    M_Pesquisar = new QAction(QStringLiteral("&Pesquisar"), this);
-    M_Pesquisar->setShortcut(Qt::Key_F3);
-    M_OK = new QAction(QStringLiteral("OK"), this);
-    M_OK->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    M_Cancela = new QAction(QStringLiteral("Cancela"), this);
-    M_Cancela->setShortcut(Qt::Key_Escape);
+    const Qt::ShortcutContext naGrade = Qt::WidgetWithChildrenShortcut;
+    M_Pesquisar = criaAcao(this, QStringLiteral("&Pesquisar"), {QKeySequence(Qt::Key_F3)}, naGrade);
+    M_OK = criaAcao(this, QStringLiteral("OK"), teclasEnter(), naGrade);
+    M_Cancela = criaAcao(this, QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)}, naGrade);
     auto* separador = new QAction(this);
     separador->setSeparator(true);
-    for (QAction* acao : {M_Pesquisar, separador, M_OK, M_Cancela}) {
-        acao->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        DBGrid1->addAction(acao);
-    }
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    poeMenu(DBGrid1, {M_Pesquisar, separador, M_OK, M_Cancela});
     // The search panel's menu: Enter there searches and moves on to the grid.
-    M_Localizar = new QAction(QStringLiteral("&Localizar"), this);
-    M_Localizar->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    M_Localizar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    Panel_Pesquisa->addAction(M_Localizar);
-    Panel_Pesquisa->setContextMenuPolicy(Qt::ActionsContextMenu);
+    M_Localizar = criaAcao(this, QStringLiteral("&Localizar"), teclasEnter(), Qt::WidgetWithChildrenShortcut);
+    poeMenu(Panel_Pesquisa, {M_Localizar});
+}
 
-    ui::connect(B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_OKClick);
-    ui::connect(B_Cancela, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_CancelaClick);
+void TF_PesquisaGlobal::ligaEventos()
+{
+    ligaOKCancela(this);
     ui::connect(B_Pesquisar, &QToolButton::clicked, this, &TF_PesquisaGlobal::B_PesquisarClick);
     ui::connect(M_Pesquisar, &QAction::triggered, this, &TF_PesquisaGlobal::B_PesquisarClick);
-    ui::connect(M_OK, &QAction::triggered, this, &TF_PesquisaGlobal::B_OKClick);
-    ui::connect(M_Cancela, &QAction::triggered, this, &TF_PesquisaGlobal::B_CancelaClick);
     ui::connect(M_Localizar, &QAction::triggered, this, &TF_PesquisaGlobal::LocalizarClick);
     ui::connect(DBGrid1, &ui::DBGrid::titleClick, this, &TF_PesquisaGlobal::DBGrid1TitleClick);
     ui::connect(DBGrid1, &ui::DBGrid::dblClick, this, &TF_PesquisaGlobal::DBGrid1DblClick);

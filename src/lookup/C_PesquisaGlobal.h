@@ -6,6 +6,7 @@
 #include <QVariantList>
 
 class QAction;
+class QHBoxLayout;
 class QLineEdit;
 class QRadioButton;
 class QToolButton;
@@ -93,6 +94,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QHBoxLayout* montaBarraFerramentas();
+    QWidget* montaPainelPesquisa();
+    void montaMenus();
+    void ligaEventos();
+
     void FormShow();
     // The parameter "WordSearch" from the typed word and the checked mode.
     void defineParametro();

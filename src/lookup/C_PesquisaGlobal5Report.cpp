@@ -1,5 +1,8 @@
 #include "lookup/C_PesquisaGlobal5Report.h"
 
+#include "lookup/ComandosPesquisa.h"
+#include "lookup/GradeNegrito.h"
+
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/ui/Abort.h"
@@ -12,12 +15,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,13 +48,13 @@ int invertida(int atual)
 class Sinalizador final
 {
 public:
-    explicit Sinalizador(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~Sinalizador() { m_flag = false; }
+    explicit Sinalizador(bool& sinal) : m_sinal(sinal) { m_sinal = true; }
+    ~Sinalizador() { m_sinal = false; }
     Sinalizador(const Sinalizador&) = delete;
     Sinalizador& operator=(const Sinalizador&) = delete;
 
 private:
-    bool& m_flag;
+    bool& m_sinal;
 };
 
 } // namespace
@@ -78,53 +78,49 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(526, 380);
+    montaDataset();
 
-    Query = new db::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(montaBarraFerramentas());
+    principal->addWidget(montaPainelFiltro());
+    principal->addWidget(montaPainelAtivo());
+    principal->addWidget(montaGrade(), 1);
+    principal->addWidget(montaPainelSelecao());
+    montaMenus();
+    ligaEventos();
+
+    LimpaParametros();
+}
+
+void TF_PesquisaGlobal5Report::montaDataset()
+{
+    Query = criaConsultaPesquisa(this);
     UpdateSQL1 = new db::UpdateSql(this);
     Query->setCachedUpdates(true);
     Query->setUpdateObject(UpdateSQL1);
+}
 
-    auto* barra = new QHBoxLayout;
-    B_OK = new QToolButton(this);
-    B_OK->setText(QStringLiteral("&OK"));
-    B_Cancela = new QToolButton(this);
-    B_Cancela->setText(QStringLiteral("&Cancela"));
-    B_Localizar = new QToolButton(this);
-    B_Localizar->setText(QStringLiteral("&Localizar"));
+QHBoxLayout* TF_PesquisaGlobal5Report::montaBarraFerramentas()
+{
+    QHBoxLayout* barra = criaBarraOKCancela(this);
+    B_Localizar = botaoDaBarra(this, QStringLiteral("&Localizar"));
     B_Localizar->setToolTip(QStringLiteral("Localiza um registro"));
     B_Localizar->setEnabled(false);
-    for (QToolButton* botao : {B_OK, B_Cancela, B_Localizar}) {
-        botao->setFocusPolicy(Qt::NoFocus);
-        botao->setAutoRaise(true);
-        botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        barra->addWidget(botao);
-    }
+    barra->addWidget(B_Localizar);
     barra->addStretch();
+    return barra;
+}
 
-    Panel_Filtro = new QWidget(this);
-    Panel_Filtro->setObjectName(QStringLiteral("Panel_Filtro"));
-    auto* filtro = new QHBoxLayout(Panel_Filtro);
-    filtro->setContentsMargins(0, 0, 0, 0);
-    ComboBox1 = new QComboBox(Panel_Filtro);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new QComboBox(Panel_Filtro);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(operadores());
-    Word_Search = new QLineEdit(Panel_Filtro);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RB_Maiusculas = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel_Filtro);
-    RB_Maiusculas->setChecked(true);
-    RB_Minusculas = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel_Filtro);
-    RB_Identico = new QRadioButton(QStringLiteral("&Idêntico"), Panel_Filtro);
-    filtro->addWidget(ComboBox1);
-    filtro->addWidget(ComboBox2);
-    filtro->addWidget(Word_Search, 1);
-    filtro->addWidget(RB_Maiusculas);
-    filtro->addWidget(RB_Minusculas);
-    filtro->addWidget(RB_Identico);
+QWidget* TF_PesquisaGlobal5Report::montaPainelFiltro()
+{
+    Panel_Filtro = new BarraPesquisa(operadores(), this);
+    // The bar's controls under the dialog's own names.
+    static_cast<ControlesPesquisa&>(*this) = *Panel_Filtro;
+    return Panel_Filtro;
+}
 
+QWidget* TF_PesquisaGlobal5Report::montaPainelAtivo()
+{
     Panel_Ativo = new QWidget(this);
     Panel_Ativo->setObjectName(QStringLiteral("Panel_Ativo"));
     auto* ativo = new QHBoxLayout(Panel_Ativo);
@@ -135,73 +131,60 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
     ativo->addWidget(CB_Ativos);
     ativo->addWidget(CB_Inativos);
     ativo->addStretch();
+    return Panel_Ativo;
+}
 
-    DBGrid1 = new ui::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    DBGrid1->setReadOnly(true);
+QWidget* TF_PesquisaGlobal5Report::montaGrade()
+{
+    DBGrid1 = criaGradeNegrito(this, Query);
     DBGrid1->setRowSelect(true);
-    QFont negrito = DBGrid1->horizontalHeader()->font();
-    negrito.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(negrito);
     DBGrid1->setDrawColumnCell([this](int row, int column, bool, QStyleOptionViewItem& option) {
         DBGrid1DrawColumnCell(row, column, option);
     });
+    return DBGrid1;
+}
 
+QWidget* TF_PesquisaGlobal5Report::montaPainelSelecao()
+{
     Panel_Selecao = new QWidget(this);
     Panel_Selecao->setObjectName(QStringLiteral("Panel_Selecao"));
     auto* selecao = new QHBoxLayout(Panel_Selecao);
     selecao->setContentsMargins(0, 0, 0, 0);
-    B_SelecionarTodos = new QToolButton(Panel_Selecao);
-    B_SelecionarTodos->setText(QStringLiteral("Selecionar Todos"));
-    B_SelecionarTodos->setToolTip(QStringLiteral("Selecionar Todos"));
-    B_DesmarcarTodos = new QToolButton(Panel_Selecao);
-    B_DesmarcarTodos->setText(QStringLiteral("Desmarcar Todos"));
-    B_DesmarcarTodos->setToolTip(QStringLiteral("Desmarcar Todos"));
-    B_InverterSelecao = new QToolButton(Panel_Selecao);
-    B_InverterSelecao->setText(QStringLiteral("Inverter Seleção"));
-    B_InverterSelecao->setToolTip(QStringLiteral("Inverter Seleção"));
-    for (QToolButton* botao : {B_SelecionarTodos, B_DesmarcarTodos, B_InverterSelecao}) {
-        botao->setFocusPolicy(Qt::NoFocus);
-        selecao->addWidget(botao);
-    }
+    const auto botao = [this, selecao](const QString& legenda) {
+        auto* novo = new QToolButton(Panel_Selecao);
+        novo->setText(legenda);
+        novo->setToolTip(legenda);
+        novo->setFocusPolicy(Qt::NoFocus);
+        selecao->addWidget(novo);
+        return novo;
+    };
+    B_SelecionarTodos = botao(QStringLiteral("Selecionar Todos"));
+    B_DesmarcarTodos = botao(QStringLiteral("Desmarcar Todos"));
+    B_InverterSelecao = botao(QStringLiteral("Inverter Seleção"));
     selecao->addStretch();
+    return Panel_Selecao;
+}
 
-    auto* principal = new QVBoxLayout(this);
-    principal->addLayout(barra);
-    principal->addWidget(Panel_Filtro);
-    principal->addWidget(Panel_Ativo);
-    principal->addWidget(DBGrid1, 1);
-    principal->addWidget(Panel_Selecao);
-
+void TF_PesquisaGlobal5Report::montaMenus()
+{
     // Enter has one meaning per place, so that no two shortcuts compete for it: it searches in
     // the search edit and confirms everywhere else.
-    M_Localizar = new QAction(QStringLiteral("&Localizar"), this);
-    M_Localizar->setShortcut(Qt::Key_F3);
-    M_Localizar->setShortcutContext(Qt::WindowShortcut);
-    M_OK = new QAction(QStringLiteral("OK"), this);
-    M_OK->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    M_OK->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    M_Cancela = new QAction(QStringLiteral("Cancela"), this);
-    M_Cancela->setShortcut(Qt::Key_Escape);
-    M_Cancela->setShortcutContext(Qt::WindowShortcut);
-    M_LocalizarPalavra = new QAction(QStringLiteral("Localizar"), this);
-    M_LocalizarPalavra->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    M_LocalizarPalavra->setShortcutContext(Qt::WidgetShortcut);
+    M_Localizar =
+        criaAcao(this, QStringLiteral("&Localizar"), {QKeySequence(Qt::Key_F3)}, Qt::WindowShortcut);
+    M_OK = criaAcao(this, QStringLiteral("OK"), teclasEnter(), Qt::WidgetWithChildrenShortcut);
+    M_Cancela = criaAcao(this, QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)}, Qt::WindowShortcut);
+    M_LocalizarPalavra = criaAcao(this, QStringLiteral("Localizar"), teclasEnter(), Qt::WidgetShortcut);
     Word_Search->addAction(M_LocalizarPalavra);
-    for (QAction* acao : {M_Localizar, M_OK, M_Cancela})
-        DBGrid1->addAction(acao);
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QWidget* controle : std::initializer_list<QWidget*>{
-             ComboBox1, ComboBox2, RB_Maiusculas, RB_Minusculas, RB_Identico, CB_Ativos, CB_Inativos})
+    poeMenu(DBGrid1, {M_Localizar, M_OK, M_Cancela});
+    for (QWidget* controle : Panel_Filtro->controlesDeEscolha() + QList<QWidget*>{CB_Ativos, CB_Inativos})
         controle->addAction(M_OK);
+}
 
-    ui::connect(B_OK, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_OKClick);
-    ui::connect(B_Cancela, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_CancelaClick);
+void TF_PesquisaGlobal5Report::ligaEventos()
+{
+    ligaOKCancela(this);
     ui::connect(B_Localizar, &QToolButton::clicked, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
     ui::connect(M_Localizar, &QAction::triggered, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
-    ui::connect(M_OK, &QAction::triggered, this, &TF_PesquisaGlobal5Report::B_OKClick);
-    ui::connect(M_Cancela, &QAction::triggered, this, &TF_PesquisaGlobal5Report::B_CancelaClick);
     ui::connect(M_LocalizarPalavra, &QAction::triggered, this, &TF_PesquisaGlobal5Report::Word_SearchEnter);
     ui::connect(CB_Ativos, &QCheckBox::toggled, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
     ui::connect(CB_Inativos, &QCheckBox::toggled, this, &TF_PesquisaGlobal5Report::B_LocalizarClick);
@@ -217,8 +200,6 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent) : QDialog(pa
                 &TF_PesquisaGlobal5Report::ajustaGrade);
     ui::connect(Word_Search, &QLineEdit::textChanged, this,
                 [this](const QString& texto) { B_Localizar->setEnabled(!texto.isEmpty()); });
-
-    LimpaParametros();
 }
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report()
@@ -236,11 +217,7 @@ QStringList TF_PesquisaGlobal5Report::operadores()
 
 RegraCaixa TF_PesquisaGlobal5Report::regraCaixa() const
 {
-    if (RB_Minusculas->isChecked())
-        return RegraCaixa::Minusculas;
-    if (RB_Identico->isChecked())
-        return RegraCaixa::Identico;
-    return RegraCaixa::Maiusculas;
+    return Panel_Filtro->regraCaixa();
 }
 
 void TF_PesquisaGlobal5Report::LimpaParametros()
@@ -361,10 +338,8 @@ void TF_PesquisaGlobal5Report::configuraColunas()
         if (colunas.at(i).toUpper() == Sel)
             colunas.removeAt(i);
     }
-    ComboBox1->clear();
-    ComboBox1->addItems(colunas);
-    ComboBox1->setCurrentIndex(parametrosPesquisa.DefaultField.toInt() - 1);
-    ComboBox2->setCurrentIndex(parametrosPesquisa.DefaultOperator.toInt() - 1);
+    Panel_Filtro->ofereceColunas(colunas, parametrosPesquisa.DefaultField.toInt(),
+                                 parametrosPesquisa.DefaultOperator.toInt());
 }
 
 void TF_PesquisaGlobal5Report::ajustaGrade()
@@ -437,9 +412,7 @@ void TF_PesquisaGlobal5Report::B_LocalizarClick()
     {
         ui::WaitCursor espera;
         MontaConsulta();
-        QStringList linhas =
-            SubstituiFiltro(Query->lines(), LinhaFiltro(ComboBox1->currentText(), ComboBox2->currentText(),
-                                                        Word_Search->text(), regraCaixa()));
+        QStringList linhas = SubstituiFiltro(Query->lines(), Panel_Filtro->linhaFiltro());
         if (filtroAtivo()) {
             const QString campo = parametrosPesquisa.nomeCampoAtivo;
             if (CB_Ativos->isChecked() && !CB_Inativos->isChecked())

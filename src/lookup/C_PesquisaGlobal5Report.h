@@ -11,12 +11,10 @@
 #include <optional>
 
 class QAction;
+class QCheckBox;
+class QHBoxLayout;
 class QModelIndex;
 class QStyleOptionViewItem;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
 class QToolButton;
 class QWidget;
 
@@ -53,7 +51,7 @@ QColor CorFundoSelecao();
 
 // The lookup with the most options: the one-condition filter of the predicate lookups, a filter
 // on an active-flag column, and, on request, several rows ticked and returned at once.
-class TF_PesquisaGlobal5Report final : public QDialog
+class TF_PesquisaGlobal5Report final : public QDialog, public ControlesPesquisa
 {
     Q_OBJECT
 public:
@@ -97,13 +95,7 @@ public:
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
     QToolButton* B_Localizar = nullptr;
-    QWidget* Panel_Filtro = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RB_Maiusculas = nullptr;
-    QRadioButton* RB_Minusculas = nullptr;
-    QRadioButton* RB_Identico = nullptr;
+    BarraPesquisa* Panel_Filtro = nullptr; // its controls: ControlesPesquisa
     QWidget* Panel_Ativo = nullptr;
     QCheckBox* CB_Ativos = nullptr;
     QCheckBox* CB_Inativos = nullptr;
@@ -121,6 +113,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void montaDataset();
+    QHBoxLayout* montaBarraFerramentas();
+    QWidget* montaPainelFiltro();
+    QWidget* montaPainelAtivo();
+    QWidget* montaGrade();
+    QWidget* montaPainelSelecao();
+    void montaMenus();
+    void ligaEventos();
+
     void FormShow();
     void configuraColunas();
     void ajustaGrade();

@@ -1,5 +1,8 @@
 #include "lookup/C_PesquisaPredicado.h"
 
+#include "lookup/ComandosPesquisa.h"
+#include "lookup/GradeNegrito.h"
+
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DBGrid.h"
@@ -9,11 +12,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QFont>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -113,102 +113,65 @@ TF_PesquisaPredicado::TF_PesquisaPredicado(const Variante& variante, QWidget* pa
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(m_variante.tamanho);
+    Query = criaConsultaPesquisa(this);
 
-    Query = new db::Query(this);
-    Query->setObjectName(QStringLiteral("Query"));
-    Query->setDatabaseName(QStringLiteral("Data_Base"));
+    auto* principal = new QVBoxLayout(this);
+    principal->addLayout(montaBarraFerramentas());
+    principal->addWidget(montaPainelFiltro());
+    DBGrid1 = criaGradeNegrito(this, Query);
+    principal->addWidget(DBGrid1, 1);
+    montaMenus();
+    ligaEventos();
+}
 
-    auto* barra = new QHBoxLayout;
-    B_OK = new QToolButton(this);
-    B_OK->setText(QStringLiteral("&OK"));
-    B_Cancela = new QToolButton(this);
-    B_Cancela->setText(QStringLiteral("&Cancela"));
-    B_Pesquisa = new QToolButton(this);
-    B_Pesquisa->setText(m_variante.legendaPesquisa);
+QHBoxLayout* TF_PesquisaPredicado::montaBarraFerramentas()
+{
+    QHBoxLayout* barra = criaBarraOKCancela(this);
+    B_Pesquisa = botaoDaBarra(this, m_variante.legendaPesquisa);
     B_Pesquisa->setToolTip(m_variante.dicaPesquisa);
     B_Pesquisa->setEnabled(!m_variante.pesquisaSoComPalavra);
-    for (QToolButton* botao : {B_OK, B_Cancela, B_Pesquisa}) {
-        botao->setFocusPolicy(Qt::NoFocus);
-        botao->setAutoRaise(true);
-        botao->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    }
-    barra->addWidget(B_OK);
-    barra->addWidget(B_Cancela);
     if (m_variante.pesquisaNaBarra)
         barra->addWidget(B_Pesquisa);
     barra->addStretch();
+    return barra;
+}
 
-    Panel_Filtro = new QWidget(this);
-    Panel_Filtro->setObjectName(QStringLiteral("Panel_Filtro"));
-    auto* painel = new QHBoxLayout(Panel_Filtro);
-    painel->setContentsMargins(0, 0, 0, 0);
-    ComboBox1 = new QComboBox(Panel_Filtro);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox2 = new QComboBox(Panel_Filtro);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(m_variante.operadores);
-    Word_Search = new QLineEdit(Panel_Filtro);
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    RB_Maiusculas = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel_Filtro);
-    RB_Maiusculas->setChecked(true);
-    RB_Minusculas = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel_Filtro);
-    RB_Identico = new QRadioButton(QStringLiteral("&Idêntico"), Panel_Filtro);
-    painel->addWidget(ComboBox1);
-    painel->addWidget(ComboBox2);
-    painel->addWidget(Word_Search, 1);
-    painel->addWidget(RB_Maiusculas);
-    painel->addWidget(RB_Minusculas);
-    painel->addWidget(RB_Identico);
+QWidget* TF_PesquisaPredicado::montaPainelFiltro()
+{
+    Panel_Filtro = new BarraPesquisa(m_variante.operadores, this);
+    // The bar's controls under the dialog's own names.
+    static_cast<ControlesPesquisa&>(*this) = *Panel_Filtro;
     if (!m_variante.pesquisaNaBarra)
-        painel->addWidget(B_Pesquisa);
+        Panel_Filtro->acrescentaBotao(B_Pesquisa);
+    return Panel_Filtro;
+}
 
-    DBGrid1 = new ui::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setQuery(Query);
-    DBGrid1->setReadOnly(true);
-    QFont negrito = DBGrid1->horizontalHeader()->font();
-    negrito.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(negrito);
-
-    auto* principal = new QVBoxLayout(this);
-    principal->addLayout(barra);
-    principal->addWidget(Panel_Filtro);
-    principal->addWidget(DBGrid1, 1);
-
-    M_Pesquisa = new QAction(m_variante.legendaPesquisa, this);
-    M_Pesquisa->setShortcut(Qt::Key_F3);
-    M_Pesquisa->setShortcutContext(Qt::WindowShortcut);
-    M_OK = new QAction(QStringLiteral("OK"), this);
-    M_OK->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    M_OK->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    M_Cancela = new QAction(QStringLiteral("Cancela"), this);
-    M_Cancela->setShortcut(Qt::Key_Escape);
-    M_Cancela->setShortcutContext(Qt::WindowShortcut);
-    M_Localizar = new QAction(QStringLiteral("Localizar"), this);
-    M_Localizar->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    for (QAction* acao : {M_Pesquisa, M_OK, M_Cancela})
-        DBGrid1->addAction(acao);
-    DBGrid1->setContextMenuPolicy(Qt::ActionsContextMenu);
+void TF_PesquisaPredicado::montaMenus()
+{
+    M_Pesquisa = criaAcao(this, m_variante.legendaPesquisa, {QKeySequence(Qt::Key_F3)}, Qt::WindowShortcut);
+    M_OK = criaAcao(this, QStringLiteral("OK"), teclasEnter(), Qt::WidgetWithChildrenShortcut);
+    M_Cancela = criaAcao(this, QStringLiteral("Cancela"), {QKeySequence(Qt::Key_Escape)}, Qt::WindowShortcut);
+    poeMenu(DBGrid1, {M_Pesquisa, M_OK, M_Cancela});
     // Enter has one meaning per place, so that no two shortcuts compete for it: it confirms in
     // the grid; in the filter panel it searches (dialog 2) or, outside the search edit,
     // confirms (dialog 5).
     if (m_variante.enterNoPainelPesquisa) {
-        M_Localizar->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        M_Localizar =
+            criaAcao(this, QStringLiteral("Localizar"), teclasEnter(), Qt::WidgetWithChildrenShortcut);
         Panel_Filtro->addAction(M_Localizar);
     } else {
-        M_Localizar->setShortcutContext(Qt::WidgetShortcut);
+        M_Localizar = criaAcao(this, QStringLiteral("Localizar"), teclasEnter(), Qt::WidgetShortcut);
         Word_Search->addAction(M_Localizar);
-        for (QWidget* controle :
-             std::initializer_list<QWidget*>{ComboBox1, ComboBox2, RB_Maiusculas, RB_Minusculas, RB_Identico})
+        for (QWidget* controle : Panel_Filtro->controlesDeEscolha())
             controle->addAction(M_OK);
     }
+}
 
-    ui::connect(B_OK, &QToolButton::clicked, this, &TF_PesquisaPredicado::B_OKClick);
-    ui::connect(B_Cancela, &QToolButton::clicked, this, &TF_PesquisaPredicado::B_CancelaClick);
+void TF_PesquisaPredicado::ligaEventos()
+{
+    ligaOKCancela(this);
     ui::connect(B_Pesquisa, &QToolButton::clicked, this, &TF_PesquisaPredicado::B_PesquisaClick);
     ui::connect(M_Pesquisa, &QAction::triggered, this, &TF_PesquisaPredicado::B_PesquisaClick);
-    ui::connect(M_OK, &QAction::triggered, this, &TF_PesquisaPredicado::B_OKClick);
-    ui::connect(M_Cancela, &QAction::triggered, this, &TF_PesquisaPredicado::B_CancelaClick);
     ui::connect(M_Localizar, &QAction::triggered, this, &TF_PesquisaPredicado::Word_SearchEnter);
     ui::connect(DBGrid1, &ui::DBGrid::titleClick, this, &TF_PesquisaPredicado::DBGrid1TitleClick);
     ui::connect(DBGrid1, &ui::DBGrid::dblClick, this, &TF_PesquisaPredicado::DBGrid1DblClick);
@@ -243,16 +206,13 @@ QVariant TF_PesquisaPredicado::Abre(const QString& sql, int resultField, int def
         DBGrid1->setColumns(colunas);
     }
 
-    m_style = style;
+    m_estilo = style;
     const bool filtro = style == pgWordSearch;
     Panel_Filtro->setVisible(filtro);
     B_Pesquisa->setVisible(filtro);
     M_Pesquisa->setEnabled(filtro);
     if (filtro) {
-        ComboBox1->clear();
-        ComboBox1->addItems(Query->fieldNames());
-        ComboBox1->setCurrentIndex(defaultField - 1);
-        ComboBox2->setCurrentIndex(defaultOperator - 1);
+        Panel_Filtro->ofereceColunas(Query->fieldNames(), defaultField, defaultOperator);
         // Removed after the selection, so that the default column counts a ROWID column too.
         if (m_variante.ocultaRowid) {
             for (int i = ComboBox1->count() - 1; i >= 0; --i) {
@@ -278,11 +238,7 @@ QVariant TF_PesquisaPredicado::Abre(const QString& sql, int resultField, int def
 
 RegraCaixa TF_PesquisaPredicado::regraCaixa() const
 {
-    if (RB_Minusculas->isChecked())
-        return RegraCaixa::Minusculas;
-    if (RB_Identico->isChecked())
-        return RegraCaixa::Identico;
-    return RegraCaixa::Maiusculas;
+    return Panel_Filtro->regraCaixa();
 }
 
 void TF_PesquisaPredicado::showEvent(QShowEvent* event)
@@ -297,7 +253,7 @@ void TF_PesquisaPredicado::FormShow()
         if (const QScreen* tela = screen())
             move(tela->availableGeometry().center() - rect().center());
     }
-    if (m_style == pgWordSearch) {
+    if (m_estilo == pgWordSearch) {
         Word_Search->setFocus();
         if (m_variante.confirmaLinhaUnica)
             Word_Search->selectAll();
@@ -309,9 +265,7 @@ void TF_PesquisaPredicado::FormShow()
 void TF_PesquisaPredicado::B_PesquisaClick()
 {
     ui::WaitCursor espera;
-    const QString linha =
-        LinhaFiltro(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), regraCaixa());
-    Query->setSql(SubstituiFiltro(Query->lines(), linha));
+    Query->setSql(SubstituiFiltro(Query->lines(), Panel_Filtro->linhaFiltro()));
     Query->open();
     if (!m_variante.confirmaLinhaUnica || Query->isEmpty())
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookup/BarraPesquisa.h"
+
 #include <QDialog>
 #include <QSize>
 #include <QString>
@@ -7,9 +9,7 @@
 #include <QVariant>
 
 class QAction;
-class QComboBox;
-class QLineEdit;
-class QRadioButton;
+class QHBoxLayout;
 class QToolButton;
 class QWidget;
 
@@ -25,14 +25,6 @@ enum pgStyle
 {
     pgSingle,
     pgWordSearch
-};
-
-// How the filter treats letter case: both sides upper-cased, both lower-cased, or as typed.
-enum class RegraCaixa
-{
-    Maiusculas,
-    Minusculas,
-    Identico
 };
 
 // The comment lines that delimit the parts of a wrapped statement that the lookups rewrite.
@@ -65,7 +57,7 @@ QStringList SubstituiOrdem(const QStringList& linhas, const QString& coluna);
 // marker lines, the one-condition filter panel, the sort by a column title, and confirming or
 // cancelling. TF_PesquisaGlobal2 and TF_PesquisaGlobal5 differ only in the points that their
 // Variante lists.
-class TF_PesquisaPredicado : public QDialog
+class TF_PesquisaPredicado : public QDialog, public ControlesPesquisa
 {
     Q_OBJECT
 public:
@@ -100,13 +92,7 @@ public:
     RegraCaixa regraCaixa() const;
 
     db::Query* Query = nullptr;
-    QWidget* Panel_Filtro = nullptr;
-    QComboBox* ComboBox1 = nullptr; // column names
-    QComboBox* ComboBox2 = nullptr; // operators
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RB_Maiusculas = nullptr;
-    QRadioButton* RB_Minusculas = nullptr;
-    QRadioButton* RB_Identico = nullptr;
+    BarraPesquisa* Panel_Filtro = nullptr; // its controls: ControlesPesquisa
     ui::DBGrid* DBGrid1 = nullptr;
     QToolButton* B_OK = nullptr;
     QToolButton* B_Cancela = nullptr;
@@ -126,8 +112,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QHBoxLayout* montaBarraFerramentas();
+    QWidget* montaPainelFiltro();
+    void montaMenus();
+    void ligaEventos();
+
     void FormShow();
 
     Variante m_variante;
-    pgStyle m_style = pgWordSearch;
+    pgStyle m_estilo = pgWordSearch;
 };

@@ -121,11 +121,11 @@ TF_Login_Confirmacao::TF_Login_Confirmacao(QWidget* parent)
     // may have gone to look up a password and keeps what was typed (see changeEvent).
     ui::connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state != Qt::ApplicationActive && isVisible())
-            m_voltaDeOutroPrograma = true;
+            m_returningFromOtherApp = true;
     });
     ui::connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (window && window != windowHandle())
-            m_voltaDeOutroPrograma = false;
+            m_returningFromOtherApp = false;
     });
 }
 
@@ -287,8 +287,8 @@ void TF_Login_Confirmacao::changeEvent(QEvent* event)
     // user has been told once; the next activation refills again.
     if (m_refilling)
         return;
-    if (m_voltaDeOutroPrograma) {
-        m_voltaDeOutroPrograma = false;
+    if (m_returningFromOtherApp) {
+        m_returningFromOtherApp = false;
         return;
     }
     if (m_refillFailed) {

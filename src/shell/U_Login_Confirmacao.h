@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/C_Filter.h"
+#include "shell/C_Filter.h"
 
 #include <QString>
 
@@ -71,7 +71,7 @@ private:
     bool m_refillFailed = false;
     // The program was left for another application and no other window of it has been
     // active since: the next activation of this dialog is the user's return, not a refill.
-    bool m_voltaDeOutroPrograma = false;
+    bool m_returningFromOtherApp = false;
 };
 
 extern TF_Login_Confirmacao* F_Login_Confirmacao;

@@ -21,6 +21,7 @@
 #include "platform/ui/Prompter.h"
 #include "platform/ui/WaitCursor.h"
 #include "shell/DatabaseRoutines.h"
+#include "transfer/TransferenciaPesquisas.h"
 #include "transfer/TransferenciaSql.h"
 #include "transfer/U_Imprime_Transferencia_Almoxarifado.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe_Item.h"
@@ -626,8 +627,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifadoClick()
     DBEdit1->setFocus(Qt::OtherFocusReason);
     if (!F_PesquisaGlobal5Report)
         return;
-    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = QStringLiteral(
-        "SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ativo FROM QORTA_MAT.ALMOXARIFADO");
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = TransferenciaPesquisas::AlmoxarifadoOrigem();
     const std::optional<QStringList> escolha = F_PesquisaGlobal5Report->Open();
     if (!escolha || escolha->isEmpty())
         return;
@@ -643,8 +643,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::b_almoxarifado_destinoClick
     DBEdit2->setFocus(Qt::OtherFocusReason);
     if (!F_PesquisaGlobal5Report)
         return;
-    F_PesquisaGlobal5Report->parametrosPesquisa.Sql =
-        QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
+    F_PesquisaGlobal5Report->parametrosPesquisa.Sql = TransferenciaPesquisas::AlmoxarifadoDestino();
     const std::optional<QStringList> escolha = F_PesquisaGlobal5Report->Open();
     if (!escolha || escolha->isEmpty())
         return;

@@ -15,6 +15,7 @@
 #include "platform/ui/Guard.h"
 #include "platform/ui/Prompter.h"
 #include "shell/DatabaseRoutines.h"
+#include "transfer/TransferenciaPesquisas.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
 
@@ -82,19 +83,6 @@ QStringList unidadesDoMaterial(const QString& colunas, const QString& ordem)
         linhas.append(ordem);
     return linhas;
 }
-
-const QString SqlMaterial = QStringLiteral("SELECT SUBSTR(M.nome, 1, 80) \"Nome\",\n"
-                                           "       M.codigo_material \"Código\",\n"
-                                           "       A.descricao \"Marca\",\n"
-                                           "       F.nome \"Família\",\n"
-                                           "       G.nome \"Grupo\"\n"
-                                           "  FROM qorta_mat.material M, QORTA_MAT.Marca A,\n"
-                                           "       QORTA_MAT.Familia F, QORTA_MAT.Grupo G\n"
-                                           " WHERE M.codigo_marca = A.codigo_marca\n"
-                                           "   AND M.codigo_familia = F.codigo_familia\n"
-                                           "   AND M.codigo_familia = G.codigo_familia\n"
-                                           "   AND M.codigo_grupo = G.codigo_grupo\n"
-                                           "   AND M.TIPO_MATERIAL = 'M'");
 
 void mensagemErro(const QString& texto)
 {
@@ -568,7 +556,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_materialClick()
 {
     DBEdit_Material->setFocus(Qt::OtherFocusReason);
-    const QVariant codigo = F_PesquisaGlobal2->Open(SqlMaterial, 2, 1, 1, pgWordSearch);
+    const QVariant codigo = F_PesquisaGlobal2->Open(TransferenciaPesquisas::Material(), 2, 1, 1, pgWordSearch);
     if (codigo.isNull() || !codigo.isValid())
         return;
     db::Query& it = item();

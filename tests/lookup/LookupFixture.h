@@ -2,6 +2,7 @@
 
 #include "lookup/LookupDialogs.h"
 #include "support/LibrarySession.h"
+#include "transfer/TransferenciaPesquisas.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,22 +15,10 @@
 namespace lookupfixture {
 
 // The statements the transfer screens give the lookups.
-inline const QString SqlAlmoxarifadoOrigem =
-    QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\", ativo FROM QORTA_MAT.ALMOXARIFADO");
-inline const QString SqlAlmoxarifadoDestino =
-    QStringLiteral("SELECT CODIGO_ALMOXARIFADO \"Código\", NOME \"Nome\" FROM QORTA_MAT.V_ALMOXARIFADO");
-inline const QString SqlMaterial = QStringLiteral("SELECT SUBSTR(M.nome, 1, 80) \"Nome\",\n"
-                                                  "       M.codigo_material \"Código\",\n"
-                                                  "       A.descricao \"Marca\",\n"
-                                                  "       F.nome \"Família\",\n"
-                                                  "       G.nome \"Grupo\"\n"
-                                                  "  FROM qorta_mat.material M, QORTA_MAT.Marca A,\n"
-                                                  "       QORTA_MAT.Familia F, QORTA_MAT.Grupo G\n"
-                                                  " WHERE M.codigo_marca = A.codigo_marca\n"
-                                                  "   AND M.codigo_familia = F.codigo_familia\n"
-                                                  "   AND M.codigo_familia = G.codigo_familia\n"
-                                                  "   AND M.codigo_grupo = G.codigo_grupo\n"
-                                                  "   AND M.TIPO_MATERIAL = 'M'");
+inline const QString SqlAlmoxarifadoOrigem = TransferenciaPesquisas::AlmoxarifadoOrigem();
+inline const QString SqlAlmoxarifadoDestino = TransferenciaPesquisas::AlmoxarifadoDestino();
+inline const QString SqlMaterial = TransferenciaPesquisas::Material();
+// The units of a material, by description and code, for the basic lookup.
 inline const QStringList SqlUnidades{
     QStringLiteral("select u.descricao \"Descrição\", v.codigo_unidade_medida \"Código\""),
     QStringLiteral("  from (select m.codigo_unidade_medida from qorta_mat.material m"),

@@ -1,4 +1,4 @@
-#include "framework/C_Filter.h"
+#include "shell/C_Filter.h"
 
 #include "platform/ui/EnterAsTab.h"
 #include "platform/ui/Guard.h"
