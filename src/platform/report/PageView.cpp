@@ -1,6 +1,7 @@
 #include "platform/report/PageView.h"
 
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QResizeEvent>
@@ -28,38 +29,35 @@ public:
     explicit Sheet(PageView& view) : QWidget(&view), view_(view) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         const QRect page = rect().adjusted(kDesk, kDesk, -kDesk - kShadow, -kDesk - kShadow);
         painter.fillRect(page.translated(kShadow, kShadow), QColor(96, 96, 96));
+        const QRect area = event->rect() & page;
+        if (area.isEmpty())
+            return;
+        // Only the part of the page to be painted is drawn, through an image of that part, so
+        // that a page zoomed far in costs no more memory than the window.
         const qreal ratio = devicePixelRatioF();
-        const QSize pixels = (QSizeF(page.size()) * ratio).toSize();
-        if (shown_ != view_.page() || image_.size() != pixels) {
-            // The page drawn once at the size shown, and again only when the page or the zoom
-            // changes.
-            shown_ = view_.page();
-            image_ = QImage(pixels, QImage::Format_RGB32);
-            image_.fill(Qt::white);
-            if (shown_) {
-                QPainter onImage(&image_);
-                onImage.setRenderHint(QPainter::Antialiasing);
-                onImage.setRenderHint(QPainter::TextAntialiasing);
-                onImage.setRenderHint(QPainter::SmoothPixmapTransform);
-                const qreal scale =
-                    pixels.width() / (view_.pageMillimetres_.width() / 25.4 * view_.dotsPerInch_);
-                onImage.scale(scale, scale);
-                onImage.drawPicture(0, 0, *shown_);
-            }
-            image_.setDevicePixelRatio(ratio);
+        QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        if (const QPicture* picture = view_.page()) {
+            QPainter onImage(&image);
+            onImage.setRenderHint(QPainter::Antialiasing);
+            onImage.setRenderHint(QPainter::TextAntialiasing);
+            onImage.setRenderHint(QPainter::SmoothPixmapTransform);
+            onImage.translate(page.topLeft() - area.topLeft());
+            const qreal scale = page.width() / (view_.pageMillimetres_.width() / 25.4 * view_.dotsPerInch_);
+            onImage.scale(scale, scale);
+            onImage.drawPicture(0, 0, *picture);
         }
-        painter.drawImage(page.topLeft(), image_);
+        painter.drawImage(area.topLeft(), image);
     }
 
 private:
     PageView& view_;
-    const QPicture* shown_ = nullptr;
-    QImage image_;
 };
 
 PageView::PageView(QSizeF pageMillimetres, QPageLayout::Orientation orientation, int dotsPerInch,

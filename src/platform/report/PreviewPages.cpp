@@ -162,7 +162,7 @@ bool PreviewPages::advance(int number, int drawFrom, const Report::Progress& pro
             renderer_.reset();
             return true;
         }
-        if (progress && !progress(next))
+        if (next < number && progress && !progress(next))
             return false;
     }
     return true;
