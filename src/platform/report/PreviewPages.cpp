@@ -193,13 +193,10 @@ int PreviewPages::countPages(const Report::Progress& progress)
 
 std::shared_ptr<const QPicture> PreviewPages::lastPage(const Report::Progress& progress)
 {
-    if (pageCount_ < 0) {
-        // Where the last page is becomes known only on reaching it: every page on the way is
-        // drawn, and only the last few kept.
-        const int from = renderer_ ? renderer_->pageNumber() + 1 : 1;
-        if (!advance(INT_MAX, from, progress))
-            return nullptr;
-    }
+    // Where the last page is becomes known only on reaching it: the rest is laid out without
+    // drawing, far quicker than drawing it, and the last pages are then laid out again and drawn.
+    if (countPages(progress) == Report::Stopped)
+        return nullptr;
     return page(pageCount_, progress);
 }
 

@@ -48,7 +48,8 @@ public:
     // The page, drawn now if it is not kept; null beyond the last page, or when the progress
     // (told the pages laid out on the way) stopped the work. Throws what the report throws.
     std::shared_ptr<const QPicture> page(int number, const Report::Progress& progress = {});
-    // The last page, reached by laying the rest of the report out; null for a report without pages.
+    // The last page, reached by laying the rest of the report out without drawing, then again up to
+    // the last page, drawing the last few; null for a report without pages.
     std::shared_ptr<const QPicture> lastPage(const Report::Progress& progress = {});
     // Lays the rest of the report out without drawing; returns the number of pages, or
     // Report::Stopped when the progress stopped it.
