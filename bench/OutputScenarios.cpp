@@ -43,6 +43,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <unordered_map>
 #include <vector>
 
 #include <sqlite3.h>
@@ -221,6 +222,8 @@ private:
         m_issued = QDateTime::currentDateTime().toString(settings.shortDateFormat + QLatin1Char(' ') +
                                                          settings.longTimeFormat);
         m_scale = device.logicalDpiY() / m_design.unitsPerInch;
+        m_metrics.clear();
+        m_font = nullptr;
         QPainter painter(&device);
         m_painter = &painter;
         m_device = &device;
@@ -283,6 +286,7 @@ private:
         const QRectF area(left * s, top * s, m_design.bandWidth * s, band.height * s);
         if (band.color.isValid())
             painter.fillRect(area, band.color);
+        m_font = nullptr;
         if (!band.image.isNull() && !m_picture.isNull())
             painter.drawImage(QRectF((left + band.image.left()) * s, (top + band.image.top()) * s,
                                      band.image.width() * s, band.image.height() * s),
@@ -315,8 +319,16 @@ private:
             }
             if (text.isEmpty())
                 continue;
-            painter.setFont(t.font);
-            const QFontMetricsF metrics(t.font, m_device);
+            // As a careful hand-written report does: each font's metrics taken once, a font set only
+            // when it changes.
+            if (m_font != &t.font) {
+                painter.setFont(t.font);
+                m_font = &t.font;
+            }
+            auto known = m_metrics.find(&t);
+            if (known == m_metrics.end())
+                known = m_metrics.emplace(&t, QFontMetricsF(t.font, m_device)).first;
+            const QFontMetricsF& metrics = known->second;
             const qreal width = metrics.horizontalAdvance(text);
             qreal boxLeft = t.box.left() * s;
             const qreal boxWidth = t.autoSize ? width : t.box.width() * s;
@@ -346,6 +358,8 @@ private:
     qreal m_scale = 1;
     QPainter* m_painter = nullptr;
     const QPaintDevice* m_device = nullptr;
+    std::unordered_map<const Text*, QFontMetricsF> m_metrics;
+    const QFont* m_font = nullptr;
 };
 
 // Runs `show` and, once the preview it opens is on screen with its first page painted, `then`
