@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -126,24 +127,89 @@ QString seedPassword(const QString& user)
     return seed.value(QStringLiteral("users/") + user).toString();
 }
 
-double ratio(int runs, const std::function<qint64()>& ours, const std::function<qint64()>& reference)
+namespace {
+
+Measurement g_last;
+bool g_cpuClock = false;
+
+// One run of a side, with the peak resident memory it reached.
+qint64 runSide(const std::function<qint64()>& side, long& peak)
 {
+    const bool reset = resetPeakResident();
+    const qint64 time = side();
+    if (reset)
+        peak = std::max(peak, peakResidentKilobytes());
+    return time;
+}
+
+qint64 medianTime(std::vector<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace
+
+Measurement measure(int runs, const std::function<qint64()>& ours, const std::function<qint64()>& reference)
+{
+    Measurement m;
     ours();
     reference(); // warm both caches
     std::vector<double> ratios;
+    std::vector<qint64> oursTimes, referenceTimes;
     for (int i = 0; i < runs; ++i) {
         // Who goes first alternates too, so that neither side always finds the other's leftovers.
         qint64 a = 0, b = 0;
         if (i % 2 == 0) {
-            a = ours();
-            b = reference();
+            a = runSide(ours, m.oursPeakKilobytes);
+            b = runSide(reference, m.referencePeakKilobytes);
         } else {
-            b = reference();
-            a = ours();
+            b = runSide(reference, m.referencePeakKilobytes);
+            a = runSide(ours, m.oursPeakKilobytes);
         }
         ratios.push_back(double(a) / double(std::max<qint64>(1, b)));
+        oursTimes.push_back(a);
+        referenceTimes.push_back(b);
     }
-    return median(ratios);
+    m.ratio = median(ratios);
+    m.oursNanoseconds = medianTime(oursTimes);
+    m.referenceNanoseconds = medianTime(referenceTimes);
+    m.pairs = runs;
+    m.cpuTime = g_cpuClock;
+    g_last = m;
+    return m;
+}
+
+double ratio(int runs, const std::function<qint64()>& ours, const std::function<qint64()>& reference)
+{
+    return measure(runs, ours, reference).ratio;
+}
+
+const Measurement& lastMeasurement()
+{
+    return g_last;
+}
+
+void forgetMeasurement()
+{
+    g_last = Measurement();
+}
+
+QString describe(const Measurement& m, const QString& referenceName)
+{
+    auto side = [](qint64 ns, long peak) {
+        QString text = ns >= 100000000 ? QStringLiteral("%1 s").arg(ns / 1e9, 0, 'f', 2)
+                                       : QStringLiteral("%1 ms").arg(ns / 1e6, 0, 'f', 2);
+        if (peak > 0)
+            text += QStringLiteral(", %1 MB peak").arg(peak / 1024.0, 0, 'f', 0);
+        return text;
+    };
+    return QStringLiteral("ours %1; %2 %3 (%4 pairs%5)")
+        .arg(side(m.oursNanoseconds, m.oursPeakKilobytes), referenceName,
+             side(m.referenceNanoseconds, m.referencePeakKilobytes))
+        .arg(m.pairs)
+        .arg(m.cpuTime ? QStringLiteral(", CPU time") : QString());
 }
 
 double ratioOfCalls(int runs, const std::function<void()>& ours, const std::function<void()>& reference)
@@ -152,8 +218,25 @@ double ratioOfCalls(int runs, const std::function<void()>& ours, const std::func
         runs, [&] { return timed(ours); }, [&] { return timed(reference); });
 }
 
+void useCpuClock(bool on)
+{
+    g_cpuClock = on;
+}
+
+bool cpuClock()
+{
+    return g_cpuClock;
+}
+
 qint64 timed(const std::function<void()>& call)
 {
+    if (g_cpuClock) {
+        timespec a{}, b{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &a);
+        call();
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &b);
+        return (b.tv_sec - a.tv_sec) * 1000000000LL + (b.tv_nsec - a.tv_nsec);
+    }
     QElapsedTimer timer;
     timer.start();
     call();
@@ -168,6 +251,12 @@ long residentKilobytes()
 long peakResidentKilobytes()
 {
     return statusKilobytes("VmHWM:");
+}
+
+bool resetPeakResident()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    return refs.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && refs.write("5") == 1;
 }
 
 long childNumber(const QStringList& arguments)

@@ -96,8 +96,10 @@ void addItems(const QString& folder)
 
 QString Context::bigList()
 {
+    // Transfer ItemTransfer has its items here too, for the item save on the big database; the
+    // list scenarios read no items.
     if (m_big.isEmpty())
-        m_big = demoDatabase({m_scale, 0, {}, {}});
+        m_big = demoDatabase({m_scale, 0, QStringLiteral("items%1-stocked").arg(ItemCount), addItems});
     return m_big;
 }
 

@@ -311,9 +311,10 @@ QStringList repeated(const QStringList& statements)
 
 } // namespace
 
-Outcome itemSave(Context& context)
+namespace {
+
+Outcome itemSaveOn(Context& context, const QString& folder)
 {
-    const QString folder = context.items();
     context.host().use(folder);
     RawDatabase raw(folder);
     ListScreen list;
@@ -381,6 +382,18 @@ Outcome itemSave(Context& context)
     if (outcome.ratio < 0)
         fail(outcome.details);
     return outcome;
+}
+
+} // namespace
+
+Outcome itemSave(Context& context)
+{
+    return itemSaveOn(context, context.items());
+}
+
+Outcome itemSaveBig(Context& context)
+{
+    return itemSaveOn(context, context.bigList());
 }
 
 Outcome translateOverhead(Context& context)

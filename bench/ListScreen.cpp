@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QHeaderView>
 #include <QPointer>
+#include <QTableWidget>
 
 namespace bench {
 
@@ -57,6 +59,52 @@ ListScreen::~ListScreen()
         guard->close();
     delete guard.data();
     QCoreApplication::processEvents();
+}
+
+PageTable::PageTable() : m_table(std::make_unique<QTableWidget>())
+{
+    // The list's grid in the list's window, until match() says otherwise.
+    m_table->resize(630, 341 - 37);
+    m_table->setColumnCount(4);
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Data"),
+                                        QStringLiteral("Almoxarifado"), QStringLiteral("Destino")});
+    const int widths[] = {69, 77, 280, 280};
+    for (int c = 0; c < 4; ++c)
+        m_table->setColumnWidth(c, widths[c]);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->show();
+    QCoreApplication::processEvents();
+}
+
+void PageTable::match(const QTableView& grid)
+{
+    m_table->resize(grid.size());
+    for (int c = 0; c < 4; ++c)
+        m_table->setColumnWidth(c, grid.columnWidth(c));
+    m_table->verticalHeader()->setVisible(grid.verticalHeader()->isVisible());
+    m_table->verticalHeader()->setDefaultSectionSize(grid.verticalHeader()->defaultSectionSize());
+    QCoreApplication::processEvents();
+}
+
+PageTable::~PageTable() = default;
+
+void PageTable::show(const std::vector<std::vector<QVariant>>& rows)
+{
+    // ID_TRANSFERENCIA, DATA, NOME_ALMOXARIFADO, NOME_ALMOXARIFADO_DESTINO
+    static const int columns[] = {0, 9, 2, 6};
+    m_table->clearContents();
+    m_table->setRowCount(int(rows.size()));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        for (int c = 0; c < 4; ++c) {
+            const QVariant& value = rows[r].at(columns[c]);
+            m_table->setItem(r, c,
+                             new QTableWidgetItem(c == 1
+                                                      ? value.toDate().toString(QStringLiteral("dd/MM/yyyy"))
+                                                      : value.toString()));
+        }
+    }
+    m_table->viewport()->repaint();
 }
 
 void ListScreen::tickEveryStatus()

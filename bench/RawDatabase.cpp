@@ -78,6 +78,8 @@ RawDatabase::RawDatabase(const QString& folder)
 
 RawDatabase::~RawDatabase()
 {
+    for (auto& entry : m_idle)
+        sqlite3_finalize(entry.second);
     sqlite3_close_v2(m_db);
 }
 
@@ -93,8 +95,16 @@ void RawDatabase::exec(const char* sql)
 
 sqlite3_stmt* RawDatabase::prepare(const char* sql)
 {
+    const QByteArray text(sql);
+    for (auto it = m_idle.begin(); it != m_idle.end(); ++it) {
+        if (it->first == text) {
+            sqlite3_stmt* statement = it->second;
+            m_idle.erase(it);
+            return statement;
+        }
+    }
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
     }
@@ -103,7 +113,15 @@ sqlite3_stmt* RawDatabase::prepare(const char* sql)
 
 void RawDatabase::finalize(sqlite3_stmt* statement)
 {
-    sqlite3_finalize(statement);
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_idle.emplace_front(QByteArray(sqlite3_sql(statement)), statement);
+    while (m_idle.size() > 64) {
+        sqlite3_finalize(m_idle.back().second);
+        m_idle.pop_back();
+    }
 }
 
 void RawDatabase::run(sqlite3_stmt* statement)
@@ -142,7 +160,7 @@ QVariant RawDatabase::column(sqlite3_stmt* statement, int column)
     }
 }
 
-qint64 RawDatabase::readRows(const char* sql, qint64 limit)
+qint64 RawDatabase::readRows(const char* sql, qint64 limit, Rows* kept)
 {
     sqlite3_stmt* statement = prepare(sql);
     const int columns = sqlite3_column_count(statement);
@@ -150,8 +168,15 @@ qint64 RawDatabase::readRows(const char* sql, qint64 limit)
     qint64 rows = 0;
     int rc = SQLITE_ROW;
     while (rows < limit && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int i = 0; i < columns; ++i)
-            g_sink = g_sink + (values.read(statement, i).isNull() ? 0 : 1);
+        if (kept) {
+            std::vector<QVariant>& row = kept->emplace_back();
+            row.reserve(columns);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(values.read(statement, i));
+        } else {
+            for (int i = 0; i < columns; ++i)
+                g_sink = g_sink + (values.read(statement, i).isNull() ? 0 : 1);
+        }
         ++rows;
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {

@@ -21,7 +21,8 @@ public:
     int quickRuns() const { return 3 * m_runs; }
     HostSession& host() { return m_host; }
 
-    // 1,000,000 and 1,000 transfers without items; the list screens' databases.
+    // 1,000,000 and 1,000 transfers without items; the list screens' databases. The big one's
+    // transfer ItemTransfer has ItemCount items, as items() has.
     QString bigList();
     QString smallList();
     // 1,000 transfers; the first ordinary one (ItemTransfer, pending, no invoice) has 2,000 items.
@@ -50,11 +51,19 @@ struct Outcome
 Outcome listFirstPage(Context& context);
 Outcome listFullScan(Context& context);
 Outcome filterApply(Context& context);
+// A click on a column title of the list screen until its grid has repainted the first page,
+// against the first page of the same ordering on the raw API painted in a plain table.
+Outcome listTitleSort(Context& context);
 // The transfer list screen opened by executa_transferencia.
 Outcome listOpenScale(Context& context);
 Outcome listMemory(Context& context);
 // Saving an item, and small statements through the driver.
 Outcome itemSave(Context& context);
+// The same save on the database of 1,000,000 transfers.
+Outcome itemSaveBig(Context& context);
+// The demo host started until its list has painted its rows, against a minimal Qt program that
+// opens the same database and paints the list's first page in a table (each a whole process).
+Outcome hostStart(Context& context);
 Outcome translateOverhead(Context& context);
 // The list's listing through the banded report engine, against QPainter on QPdfWriter.
 Outcome listingPdf(Context& context);
@@ -77,5 +86,7 @@ long listMemoryChild(const QString& folder, int pages);
 long listingPeakChild(const QString& folder);
 long exportPeakChild(const QString& folder, const QString& format);
 long previewPeakChild(const QString& folder);
+// The reference of host-start: returns 1 once the table has painted the first page.
+long hostStartReferenceChild(const QString& folder);
 
 } // namespace bench

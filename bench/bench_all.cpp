@@ -2,11 +2,13 @@
 // in this one process, alternating our code with the raw engine, and prints one line per scenario,
 // "name: ratio R (goal <= G)", then "N within goal, M over goal".
 //
-//   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS]
+//   bench_all [--runs N] [--only name,name,...] [--scale TRANSFERS] [--cpu-time]
 //
 // --runs sets the pairs of timed runs of each scenario (7; three times as many for the scenarios
 // whose runs last milliseconds).
 // --scale changes the size of the big list (1,000,000 transfers), to profile on a smaller one.
+// --cpu-time times each run by the CPU time of the process instead of the wall clock: steadier on
+// a machine busy with other work (host-start by the CPU time of its two processes).
 //
 // Details (rows, memory, statements) follow the goal on the scenario's line; progress goes to
 // stderr. The exit status is 0 when every scenario ran and met its goal.
@@ -37,7 +39,9 @@ const Scenario Scenarios[] = {
     {"list-full-scan", 2.00, bench::listFullScan},
     {"list-memory", 1.25, bench::listMemory},
     {"filter-apply", 1.50, bench::filterApply},
+    {"list-title-sort", 1.50, bench::listTitleSort},
     {"item-save", 1.50, bench::itemSave},
+    {"item-save-1m", 1.50, bench::itemSaveBig},
     {"translate-overhead", 1.10, bench::translateOverhead},
     {"listing-pdf", 1.50, bench::listingPdf},
     {"list-open-scale", 1.20, bench::listOpenScale},
@@ -48,6 +52,7 @@ const Scenario Scenarios[] = {
     {"listing-preview-memory", 1.25, bench::listingPreviewMemory},
     {"listing-pdf-100k", 1.50, bench::listingPdf100k},
     {"conference-1000", 1.50, bench::conferencePreview},
+    {"host-start", 1.50, bench::hostStart},
 };
 
 // The work of a child process: prints one number (kilobytes) on stdout.
@@ -65,6 +70,8 @@ int runChild(const QStringList& arguments)
         value = bench::exportPeakChild(arguments.at(1), arguments.at(2));
     else if (what == QLatin1String("preview") && arguments.size() == 2)
         value = bench::previewPeakChild(arguments.at(1));
+    else if (what == QLatin1String("host-start") && arguments.size() == 2)
+        value = bench::hostStartReferenceChild(arguments.at(1));
     std::printf("%ld\n", value);
     return value > 0 ? 0 : 1;
 }
@@ -87,10 +94,12 @@ int main(int argc, char** argv)
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
                                          QStringLiteral("Transfers of the big list (to profile on less)."),
                                          QStringLiteral("n"), QStringLiteral("1000000"));
+    const QCommandLineOption cpuOption(QStringLiteral("cpu-time"),
+                                       QStringLiteral("Time runs by this process's CPU time, not the wall clock."));
     QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("Internal: a measurement."),
                                    QStringLiteral("what"));
     childOption.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({runsOption, onlyOption, scaleOption, childOption});
+    parser.addOptions({runsOption, onlyOption, scaleOption, cpuOption, childOption});
     parser.process(app);
 
     try {
@@ -105,6 +114,7 @@ int main(int argc, char** argv)
                 return 2;
             }
         }
+        bench::useCpuClock(parser.isSet(cpuOption));
         bench::HostSession host;
         bench::Context context(std::max(1, parser.value(runsOption).toInt()),
                                std::max(1000, parser.value(scaleOption).toInt()), host);
@@ -114,11 +124,18 @@ int main(int argc, char** argv)
                 continue;
             bench::note(QStringLiteral("running %1 ...").arg(QLatin1String(scenario.name)));
             try {
+                bench::forgetMeasurement();
                 const bench::Outcome outcome = scenario.run(context);
                 const bool ok = outcome.ratio <= scenario.goal;
+                // Both sides' own figures beside the ratio: their median times and peaks.
+                QStringList details;
+                if (bench::lastMeasurement().pairs > 0)
+                    details.append(bench::describe(bench::lastMeasurement()));
+                if (!outcome.details.isEmpty())
+                    details.append(outcome.details);
+                const QString text = details.join(QStringLiteral("; "));
                 std::printf("%s: ratio %.2f (goal <= %.2f)%s%s\n", scenario.name, outcome.ratio,
-                            scenario.goal, outcome.details.isEmpty() ? "" : "; ",
-                            qPrintable(outcome.details));
+                            scenario.goal, text.isEmpty() ? "" : "; ", qPrintable(text));
                 ++(ok ? within : over);
             } catch (const std::exception& error) {
                 std::printf("%s: failed (goal <= %.2f); %s\n", scenario.name, scenario.goal, error.what());

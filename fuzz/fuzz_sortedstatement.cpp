@@ -1,4 +1,4 @@
-// The title sort of the list screens (TF_EntryGrid2::sortedStatement): the statement is cut
+// The title sort of the list screens (ColumnSort::sortedStatement): the statement is cut
 // before its order marker, or wrapped once as a sub-select, and ends with the marker and the
 // ORDER BY line; sorting the result again keeps the same head, and the toggling sort alternates
 // ascending and descending.
@@ -7,7 +7,7 @@
 #include "FuzzInput.h"
 #include "FuzzTarget.h"
 
-#include "framework/C_EntryGrid2.h"
+#include "framework/ColumnSort.h"
 
 using fuzz::require;
 
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString statement = input.text();
     const QString field = input.text();
     const QString q = quotedName(field);
-    require(TF_EntryGrid2::quoted(field) == q, "a field is quoted with its double quotes doubled");
+    require(ColumnSort::quoted(field) == q, "a field is quoted with its double quotes doubled");
 
-    const QStringList lines = TF_EntryGrid2::sortedStatement(statement, field, toggle);
+    const QStringList lines = ColumnSort::sortedStatement(statement, field, toggle);
     require(lines.size() >= 2, "the marker and the ORDER BY line are always written");
     const QString direction = !toggle                                                     ? QString()
                               : statement.contains(QStringLiteral("ORDER BY ") + q + Asc) ? Desc
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // A second click finds the marker that the first one wrote.
-    const QStringList again = TF_EntryGrid2::sortedStatement(textOf(lines), field, toggle);
+    const QStringList again = ColumnSort::sortedStatement(textOf(lines), field, toggle);
     require(again.mid(0, again.size() - 2) == head, "sorting a sorted statement keeps its head");
     const bool plainField = !field.contains(QLatin1Char('\n')) && !field.contains(QLatin1Char('\r'));
     if (toggle && plainField && !textOf(head).contains(QStringLiteral("ORDER BY ") + q + Asc))

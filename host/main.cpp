@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -80,6 +81,7 @@ struct Options
     bool recreate = false;
     int transfers = 200;
     std::optional<int> quitAfter;
+    bool quitWhenPainted = false;
     QString screenshot;
     QString pdf;
     bool help = false;
@@ -148,6 +150,9 @@ Options readOptions(const QStringList& arguments)
                                         QStringLiteral("Close every window after this many milliseconds "
                                                        "(for unattended runs)."),
                                         QStringLiteral("ms"));
+    const QCommandLineOption paintedOption(QStringLiteral("quit-when-painted"),
+                                           QStringLiteral("Close every window as soon as the transfer list has "
+                                                          "painted its rows (to time the start)."));
     const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
                                               QStringLiteral("With --quit-after: save a picture of the active "
                                                              "window to this PNG file before closing."),
@@ -157,7 +162,7 @@ Options readOptions(const QStringList& arguments)
                                                       "this PDF file (through its preview) before closing."),
                                        QStringLiteral("file"));
     parser.addOptions({helpOption, dbOption, userOption, companyOption, languageOption, nonModalOption,
-                       transfersOption, recreateOption, quitOption, screenshotOption, pdfOption});
+                       transfersOption, recreateOption, quitOption, paintedOption, screenshotOption, pdfOption});
 
     Options o;
     if (!parser.parse(withoutToolkitOptions(arguments)))
@@ -190,6 +195,7 @@ Options readOptions(const QStringList& arguments)
     if (parser.isSet(quitOption))
         o.quitAfter = wholeNumber(QStringLiteral("quit-after"), parser.value(quitOption), 0, 24 * 3600 * 1000,
                                   QStringLiteral("o tempo é um número de milissegundos"));
+    o.quitWhenPainted = parser.isSet(paintedOption);
     o.screenshot = parser.value(screenshotOption);
     o.pdf = parser.value(pdfOption);
     if ((!o.screenshot.isEmpty() || !o.pdf.isEmpty()) && !o.quitAfter)
@@ -330,6 +336,32 @@ void printListing(QWidget* list, const QString& pdf)
         std::fprintf(stderr, "%s: o PDF da listagem não foi gerado em %s\n", Program, qPrintable(path));
     std::fflush(stdout);
 }
+
+// --quit-when-painted: the first paint of a grid with rows in it (the transfer list's) closes
+// every window from the event loop, so the host ends as soon as the list is on screen.
+class QuitWhenPainted final : public QObject
+{
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || m_done)
+            return false;
+        auto* view = qobject_cast<QAbstractItemView*>(watched->parent());
+        if (!view || view->viewport() != watched || !view->model() || view->model()->rowCount() == 0)
+            return false;
+        m_done = true;
+        QTimer::singleShot(0, qApp, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible())
+                    w->close();
+            }
+        });
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
 
 // Unattended runs: whatever is shown, modal or not, is closed after the delay; the first time, a
 // picture of it is saved and the listing printed to PDF when asked.
@@ -639,6 +671,9 @@ int start(QApplication& app, const Options& o)
         refuse(QStringLiteral("O plug-in %1 não exporta os seus três pontos de entrada.").arg(plugin.fileName()));
 
     armCloser(app, o);
+    QuitWhenPainted painted;
+    if (o.quitWhenPainted)
+        app.installEventFilter(&painted);
     const QByteArray connection(Connection);
     const bool modal = !o.nonModal;
     try {

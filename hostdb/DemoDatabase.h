@@ -23,8 +23,9 @@ public:
     // The host schemas, in the order they are attached.
     static QStringList schemaNames();
     // How the files are made beyond the schema scripts (journal mode, checks added to the
-    // scripts): raised whenever that changes, so that kept databases are made again.
-    static constexpr int FileFormat = 2;
+    // scripts, the planner's statistics): raised whenever that changes, so that kept databases
+    // are made again.
+    static constexpr int FileFormat = 3;
     // Creates the schema in an empty or missing folder (no data beyond DUAL and the catalogue).
     static void createSchema(const QString& folder);
     // Creates the schema and the deterministic demo data. The database is built in a working

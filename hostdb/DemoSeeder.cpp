@@ -1106,6 +1106,10 @@ public:
     void termina()
     {
         m_connection.run(QStringLiteral("COMMIT"));
+        // Statistics of the rows just written: without them the planner takes every table for
+        // equally large and sorts a million transfers rather than walk ten warehouses by name.
+        for (const QString& s : std::as_const(m_esquemas))
+            m_connection.run(QStringLiteral("ANALYZE %1").arg(s));
         for (const QString& s : std::as_const(m_esquemas))
             m_connection.run(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(s));
     }

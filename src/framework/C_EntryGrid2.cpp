@@ -1,6 +1,7 @@
 #include "framework/C_EntryGrid2.h"
 
 #include "framework/C_FiltroGlobal.h"
+#include "framework/ColumnSort.h"
 #include "framework/CommaText.h"
 #include "framework/Permissoes.h"
 #include "framework/U_Listagem.h"
@@ -20,15 +21,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-const QString OrderMarker = QStringLiteral("/* Clausula ORDER BY */");
-}
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -118,7 +114,9 @@ void TF_EntryGrid2::FormShow()
     if (!MainTableFiltro)
         MainTableFiltro = MainTable;
     SQL_INICIAL_Filtro = MainTableFiltro ? MainTableFiltro->text() : QString();
-    QCoreApplication::processEvents(); // the screen paints before the database is asked
+    // Paints already asked for (the windows behind) are done before the database is asked. The
+    // event loop is not run here: a close or a click would arrive in the middle of the show.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     const Permissoes p = Permissoes::le();
     NO_Insert = p.NO_Insert;
     NO_Update = p.NO_Update;
@@ -264,55 +262,11 @@ void TF_EntryGrid2::filtra(bool oculto, const QString& condicao)
     MainTableFiltro->open();
 }
 
-QString TF_EntryGrid2::quoted(const QString& field)
-{
-    QString inner = field;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-QStringList TF_EntryGrid2::sortedStatement(const QString& T, const QString& field, bool toggle)
-{
-    const QString Q = quoted(field);
-    QString direction;
-    if (toggle)
-        direction = T.contains(QStringLiteral("ORDER BY ") + Q + QStringLiteral(" ASC /* ORDER ASC */"))
-                        ? QStringLiteral(" DESC /* ORDER DESC */")
-                        : QStringLiteral(" ASC /* ORDER ASC */");
-    const qsizetype p = T.indexOf(OrderMarker);
-    const QString head = p >= 0 ? T.left(p) : QStringLiteral("SELECT * FROM (") + T + QStringLiteral(") X");
-    QStringList lines = head.split(QRegularExpression(QStringLiteral("\r\n|\n")));
-    if (p >= 0 && !lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    lines.append(OrderMarker);
-    lines.append(QStringLiteral("ORDER BY ") + Q + direction);
-    return lines;
-}
-
-void OrdenaPorCampo(db::Query& query, const QString& field, bool toggle)
-{
-    ui::WaitCursor wait;
-    const QStringList lines = TF_EntryGrid2::sortedStatement(query.text(), field, toggle);
-    query.setSql(lines); // the parameters keep their values and types
-    query.open();
-    if (auto* screen = qobject_cast<TF_EntryGrid2*>(query.parent())) {
-        if (screen->MainTableFiltro == &query)
-            screen->ULTIMO_ORDER_BY_Filtro = TF_EntryGrid2::quoted(field);
-    }
-}
-
 void TF_EntryGrid2::OnCliqueTitulo(ui::DBGrid* grid, int column)
 {
     if (!grid || !grid->query())
         return;
     OrdenaPorCampo(*grid->query(), grid->columnFieldName(column), true);
-}
-
-void ClassificaPorColuna(ui::DBGrid* grid, int column)
-{
-    if (!grid || !grid->query())
-        return;
-    OrdenaPorCampo(*grid->query(), grid->columnFieldName(column), false);
 }
 
 void TF_EntryGrid2::B_PrintClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ColumnSort.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -86,13 +88,6 @@ public:
     // The area under the tool bar where a derived screen puts its controls.
     QWidget* Client = nullptr;
 
-    // The statement lines after a title sort of statement text T by field (Q is the field in
-    // double quotes): cut before the order marker, or wrapped as a sub-select, then the marker
-    // and the ORDER BY line. toggle alternates ASC and DESC; without it no direction is written.
-    static QStringList sortedStatement(const QString& T, const QString& field, bool toggle);
-    // A field name in double quotes, embedded double quotes doubled.
-    static QString quoted(const QString& field);
-
 protected:
     // The list has no Esc key: it closes only through "&Sair", Alt+F4 or the window's button.
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,8 +99,3 @@ private:
     void filtra(bool oculto, const QString& condicao);
     bool m_enterFilter = false;
 };
-
-// Sorts the column's query ascending by its field (any screen's grid may use it).
-void ClassificaPorColuna(ui::DBGrid* grid, int column);
-// The sort of OnCliqueTitulo and ClassificaPorColuna on a query, with the list screen's memory.
-void OrdenaPorCampo(db::Query& query, const QString& field, bool toggle);

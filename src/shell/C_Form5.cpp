@@ -34,8 +34,9 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
 
 void TF_Single_Form5::FormCreate()
 {
-    // Pending window messages first, so the window paints before the descendant asks the database.
-    QCoreApplication::processEvents();
+    // Pending paints first, so the windows on screen are drawn before the descendant asks the
+    // database. Only paints: the event loop is not run while the form is being made.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }
 
 void TF_Single_Form5::B_SairClick()

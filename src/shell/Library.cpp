@@ -1,8 +1,12 @@
 #include "shell/Library.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Field.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/i18n/QtBaseTranslation.h"
+#include "platform/report/FieldText.h"
+#include "platform/report/FormatSettings.h"
+#include "platform/report/Mask.h"
 #include "platform/ui/ExceptionHandler.h"
 #include "platform/ui/Prompter.h"
 #include "platform/ui/ShowModal.h"
@@ -55,6 +59,19 @@ QDateTime localNow()
     return clock ? clock() : QDateTime::currentDateTime();
 }
 
+// A field's display format applied as the reports apply masks (Brazilian separators).
+QString formataCampo(const QVariant& value, db::FieldType type, const QString& format)
+{
+    report::FieldKind kind = report::FieldKind::Text;
+    if (db::isNumericType(type))
+        kind = report::FieldKind::Number;
+    else if (db::isDateType(type))
+        kind = report::FieldKind::DateTime;
+    QString text;
+    report::appendFieldText(text, value, kind, report::Mask(format), report::FormatSettings::current());
+    return text;
+}
+
 } // namespace
 
 void Library::load(const Parts& parts)
@@ -67,6 +84,10 @@ void Library::load(const Parts& parts)
     // left then goes when the host's application object is destroyed, while widgets still can.
     qAddPostRoutine(&Library::unload);
     s.parts = parts;
+    // The display formats of every screen's fields (the item grid's quantities and values, the
+    // invoice's billing date) go through one formatter, set for the process before any screen.
+    if (!db::Field::displayFormatter())
+        db::Field::setDisplayFormatter(&formataCampo);
     // Looked at before the library installs any translator of its own, so that a translation
     // of the toolkit found now is the host's.
     s.application->toolkitTranslation = new i18n::QtBaseTranslation(s.application);

@@ -201,4 +201,27 @@ QStringList ContaItensSemGrupoIcms(bool porMaterial)
     return lines;
 }
 
+QStringList UnidadesDoMaterial(const QString& colunas, const QString& ordem)
+{
+    QStringList linhas{
+        QStringLiteral("select ") + colunas,
+        QStringLiteral("  from (select m.codigo_unidade_medida, 1 fator"),
+        QStringLiteral("          from qorta_mat.material m"),
+        QStringLiteral("         where m.codigo_material = :codigo_material"),
+        QStringLiteral("        union"),
+        QStringLiteral("        select p.codigo_unidade_medida, p.quantidade_caixa fator"),
+        QStringLiteral("          from qorta_ven.produto p"),
+        QStringLiteral("         where p.codigo_material = :codigo_material"),
+        QStringLiteral("        union"),
+        QStringLiteral("        select e.codigo_unidade_medida, e.fator_conversao fator"),
+        QStringLiteral("          from qorta_mat.unidade_equivalente e"),
+        QStringLiteral("         where e.codigo_material = :codigo_material) v,"),
+        QStringLiteral("       qorta_mat.unidade_medida u"),
+        QStringLiteral(" where u.codigo_unidade_medida = v.codigo_unidade_medida"),
+    };
+    if (!ordem.isEmpty())
+        linhas.append(ordem);
+    return linhas;
+}
+
 } // namespace TransferenciaSql

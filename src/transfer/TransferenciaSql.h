@@ -32,4 +32,10 @@ QStringList Q_Destino();
 // to one material (item generation), without it the whole transfer is counted (invoice).
 QStringList ContaItensSemGrupoIcms(bool porMaterial);
 
+// The units a material may be typed in (parameter codigo_material), each once with its factor:
+// its own unit, the units of its sales products and its equivalent units. colunas is the select
+// list over v (codigo_unidade_medida, fator) and u (qorta_mat.unidade_medida); ordem, when not
+// empty, a line of its own at the end.
+QStringList UnidadesDoMaterial(const QString& colunas, const QString& ordem);
+
 } // namespace TransferenciaSql

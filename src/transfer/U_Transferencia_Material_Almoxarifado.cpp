@@ -333,11 +333,11 @@ void TF_Transferencia_Material_Almoxarifado::DBGrid1TitleClick(int column)
     ui::WaitCursor wait;
     const QString field = DBGrid1->columnFieldName(column);
     Q_Transferencia->disableControls();
-    struct Enable
+    struct Reabilita
     {
         db::Query* q;
-        ~Enable() { q->enableControls(); }
-    } enable{Q_Transferencia};
+        ~Reabilita() { q->enableControls(); }
+    } reabilita{Q_Transferencia};
     Q_Transferencia->close();
     Q_Transferencia->setSql(ordenaPorTitulo(Q_Transferencia->lines(), field));
     Q_Transferencia->open();

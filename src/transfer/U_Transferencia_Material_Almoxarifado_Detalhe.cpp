@@ -8,9 +8,6 @@
 #include "platform/db/TemporaryQuery.h"
 #include "platform/db/UpdateSql.h"
 #include "platform/db/ValueText.h"
-#include "platform/report/FieldText.h"
-#include "platform/report/FormatSettings.h"
-#include "platform/report/Mask.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBDateEdit.h"
@@ -22,6 +19,7 @@
 #include "platform/ui/WaitCursor.h"
 #include "shell/DatabaseRoutines.h"
 #include "transfer/TransferenciaPesquisas.h"
+#include "transfer/TransferenciaRegras.h"
 #include "transfer/TransferenciaSql.h"
 #include "transfer/U_Imprime_Transferencia_Almoxarifado.h"
 #include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe_Item.h"
@@ -32,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,40 +104,41 @@ ui::DBEdit* campoCodigo(QWidget* parent, const QString& objectName, db::DataSour
     return edit;
 }
 
-// A field's display format applied as the reports apply masks (Brazilian separators).
-QString formataCampo(const QVariant& value, db::FieldType type, const QString& format)
-{
-    report::FieldKind kind = report::FieldKind::Text;
-    if (db::isNumericType(type))
-        kind = report::FieldKind::Number;
-    else if (db::isDateType(type))
-        kind = report::FieldKind::DateTime;
-    QString text;
-    report::appendFieldText(text, value, kind, report::Mask(format), report::FormatSettings::current());
-    return text;
-}
-
 } // namespace
 
 TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxarifado_Detalhe(
     QWidget* parent)
     : TF_DetailGrid2(parent)
 {
-    // The display formats of the item grid and of the invoice box need the formatter; nothing
-    // else installs one yet.
-    if (!db::Field::displayFormatter())
-        db::Field::setDisplayFormatter(&formataCampo);
     F_Transferencia_Material_Almoxarifado_Detalhe = this;
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe"));
     setWindowTitle(QStringLiteral("Detalhes Transferência Material Almoxarifado"));
     resize(810, 409);
 
+    montaBarra();
+    montaDatasets();
+    const QFont oitoPontos = fonteOitoPontos();
+    QVBoxLayout* clientLayout = montaCabecalho();
+    montaCaixasDaNota(oitoPontos);
+    montaItens(clientLayout);
+    ligaEventos();
+
+    FormCreate();
+}
+
+// "&Imprime" on the tool bar, between separators.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaBarra()
+{
     addToolSeparator(QStringLiteral("ToolSeparator1"));
     B_Print = addToolButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprime Documento"));
     addToolSeparator(QStringLiteral("ToolSeparator2"));
+}
 
-    // --- Datasets -----------------------------------------------------------------------------
+// The header record's data source, the items with their update statements, the output invoice
+// ("Origem") and its receipt in the destination company ("Destino").
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaDatasets()
+{
     DS_Transferencia = new db::DataSource(this);
     DS_Transferencia->setObjectName(QStringLiteral("DS_Transferencia"));
 
@@ -191,12 +189,21 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DS_Destino = new db::DataSource(this);
     DS_Destino->setObjectName(QStringLiteral("DS_Destino"));
     DS_Destino->setDataSet(Q_Destino);
+}
 
-    // --- Header panel -------------------------------------------------------------------------
-    // The 8-point text the positions and column widths are measured for.
+// The 8-point text the positions and column widths are measured for, set on the client area.
+QFont TF_Transferencia_Material_Almoxarifado_Detalhe::fonteOitoPontos()
+{
     QFont oitoPontos = Client->font();
     oitoPontos.setPointSize(8);
     Client->setFont(oitoPontos);
+    return oitoPontos;
+}
+
+// The header panel: the transfer's number, its warehouses with their lookups and its date.
+// Returns the client area's layout, which the items go into below the panel.
+QVBoxLayout* TF_Transferencia_Material_Almoxarifado_Detalhe::montaCabecalho()
+{
     auto* clientLayout = new QVBoxLayout(Client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
@@ -229,7 +236,14 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     DBDateEdit1->setGeometry(100, 92, 106, 22);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBDateEdit1);
+    return clientLayout;
+}
 
+// The group boxes "Origem" (the output invoice and its command) and "Destino" (its receipt),
+// beside the header; hidden until a refresh finds an inter-company transfer or one with third
+// parties.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaCaixasDaNota(const QFont& oitoPontos)
+{
     GroupBox1 = new QGroupBox(QStringLiteral("Origem"), Panel1);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(518, 2, 284, 63);
@@ -271,8 +285,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     // Shown once a refresh finds an inter-company transfer or one with third parties.
     GroupBox1->setVisible(false);
     GroupBox2->setVisible(false);
+}
 
-    // --- Items: the grid and the command column -----------------------------------------------
+// The item grid and the command column beside it.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::montaItens(QVBoxLayout* clientLayout)
+{
     auto* itens = new QHBoxLayout;
     itens->setContentsMargins(0, 0, 0, 0);
     itens->setSpacing(0);
@@ -331,8 +348,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
     }
     comandos->addStretch(1);
     itens->addWidget(Panel2);
+}
 
-    // --- Handlers -----------------------------------------------------------------------------
+// The handlers of the fields, buttons, menu items and grid.
+void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaEventos()
+{
     DBEdit1->setOnExit([this](ui::DBEdit*) { DBEdit1Exit(); });
     DBEdit2->setOnExit([this](ui::DBEdit*) { DBEdit2Exit(); });
     DBEdit1->installEventFilter(this);
@@ -365,8 +385,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
                 &TF_Transferencia_Material_Almoxarifado_Detalhe::DBGrid1TitleClick);
     ui::connect(DBGrid1, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& at) { PopupMenu2->popup(DBGrid1->viewport()->mapToGlobal(at)); });
-
-    FormCreate();
 }
 
 TF_Transferencia_Material_Almoxarifado_Detalhe::~TF_Transferencia_Material_Almoxarifado_Detalhe()
@@ -395,7 +413,12 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::FormCreate()
     TF_DetailGrid2::FormCreate();
     F_Transferencia_Material_Almoxarifado_Detalhe_Item =
         new TF_Transferencia_Material_Almoxarifado_Detalhe_Item(this);
-    F_Transferencia_Material_Almoxarifado_Detalhe_Item->LigaItem(DS_Item_Transferencia);
+    F_Transferencia_Material_Almoxarifado_Detalhe_Item->LigaItem(
+        DS_Item_Transferencia, [this]() -> db::Query* { return MainTable; },
+        [this](double codigo_almoxarifado, double codigo_empresa, double codigo_material,
+               const QString& tipo) {
+            ValidaAlmoxarifado(codigo_almoxarifado, codigo_empresa, codigo_material, tipo);
+        });
     FirstTabField = DBEdit1;
 }
 
@@ -576,24 +599,19 @@ bool TF_Transferencia_Material_Almoxarifado_Detalhe::FormClose()
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit1Exit()
 {
-    db::TemporaryQuery q({QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM "
-                                         "QORTA_MAT.ALMOXARIFADO"),
-                          QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")});
-    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
-        .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
-    q.open();
-    if (q.isEmpty()) {
+    const std::optional<TransferenciaRegras::Almoxarifado> origem =
+        TransferenciaRegras().almoxarifadoDeOrigem(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat());
+    if (!origem) {
         atribui(QStringLiteral("CODIGO_ALMOXARIFADO"), QVariant());
         atribui(QStringLiteral("NOME_ALMOXARIFADO"), QVariant());
         DBEdit1->reset();
-        mensagem(QStringLiteral("Almoxarifado não cadastrado no Sistema ou não esta ativo!"),
-                 ui::Prompter::Icon::Error);
+        mensagem(TransferenciaRegras::almoxarifadoNaoCadastrado().mensagem, ui::Prompter::Icon::Error);
         DBEdit1->setFocus(Qt::OtherFocusReason);
         throw ui::Abort();
     }
-    atribui(QStringLiteral("NOME_ALMOXARIFADO"), q.fieldByName(QStringLiteral("NOME")).value());
-    atribui(QStringLiteral("CODIGO_EMPRESA"), q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    atribui(QStringLiteral("TERCEIROS_ORIGEM"), q.fieldByName(QStringLiteral("TERCEIROS")).value());
+    atribui(QStringLiteral("NOME_ALMOXARIFADO"), origem->nome);
+    atribui(QStringLiteral("CODIGO_EMPRESA"), origem->codigoEmpresa);
+    atribui(QStringLiteral("TERCEIROS_ORIGEM"), origem->terceiros);
     // The invoice refresh turns "Ge&rar" on with the other commands; the warehouses decide last.
     visualizaCabecalho();
     disponibilidadeGerar();
@@ -601,23 +619,19 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit1Exit()
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::DBEdit2Exit()
 {
-    db::TemporaryQuery q({QStringLiteral("SELECT /*PRG# 2093*/ CODIGO_EMPRESA, NOME, TERCEIROS FROM "
-                                         "QORTA_MAT.V_ALMOXARIFADO"),
-                          QStringLiteral(" WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO")});
-    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
-        .setAsFloat(campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
-    q.open();
-    if (q.isEmpty()) {
+    const std::optional<TransferenciaRegras::Almoxarifado> destino =
+        TransferenciaRegras().almoxarifadoDeDestino(
+            campo(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO")).asFloat());
+    if (!destino) {
         // The typed code stays for the database to judge at the save; the name of the warehouse
         // it replaced is not shown beside it. The name is not stored.
         if (cabecalho().isEditing())
             atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), QVariant());
         return;
     }
-    atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), q.fieldByName(QStringLiteral("NOME")).value());
-    atribui(QStringLiteral("CODIGO_EMPRESA_DESTINO"),
-            q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    atribui(QStringLiteral("TERCEIROS_DESTINO"), q.fieldByName(QStringLiteral("TERCEIROS")).value());
+    atribui(QStringLiteral("NOME_ALMOXARIFADO_DESTINO"), destino->nome);
+    atribui(QStringLiteral("CODIGO_EMPRESA_DESTINO"), destino->codigoEmpresa);
+    atribui(QStringLiteral("TERCEIROS_DESTINO"), destino->terceiros);
     visualizaCabecalho();
     disponibilidadeGerar();
 }
@@ -718,17 +732,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::B_GerarClick()
         return;
     const double id = campo(QStringLiteral("ID_TRANSFERENCIA")).asFloat();
     {
-        db::TemporaryQuery conta(TransferenciaSql::ContaItensSemGrupoIcms(true));
-        conta.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(id);
         const bool comItem = Q_Item_Transferencia->isActive() && !Q_Item_Transferencia->isEmpty();
-        conta.paramByName(QStringLiteral("CODIGO_MATERIAL"))
-            .setAsFloat(
-                comItem ? Q_Item_Transferencia->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat() : 0);
-        conta.open();
-        if (conta.fieldByName(QStringLiteral("N")).asFloat() > 0) {
-            mensagem(QStringLiteral("O material selecionado para gerar o ítem da tranferência não possui "
-                                    "\"Grupo de ICMS\" informado no cadastro. Verifique!"),
-                     ui::Prompter::Icon::Warning);
+        const TransferenciaRegras::Veredito grupoIcms = TransferenciaRegras().grupoIcmsDoMaterial(
+            id, comItem ? Q_Item_Transferencia->fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat() : 0);
+        if (grupoIcms.recusado) {
+            mensagem(grupoIcms.mensagem, ui::Prompter::Icon::Warning);
             throw ui::Abort();
         }
     }
@@ -800,26 +808,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaBeforeP
 {
     db::Query& item = *Q_Item_Transferencia;
     const double material = item.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat();
-    {
-        db::TemporaryQuery q({QStringLiteral("select aplicacao_direta, tipo_material   "),
-                              QStringLiteral("  from qorta_mat.material                "),
-                              QStringLiteral(" where codigo_material = :codigo_material")});
-        q.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-        q.open();
-        if (q.fieldByName(QStringLiteral("aplicacao_direta")).asInteger() == 1) {
-            mensagem(
-                QStringLiteral("Operação não permitida! O Material informado está configurado como Aplicação "
-                               "Direta. Por favor verifique!"),
-                ui::Prompter::Icon::Warning);
-            throw ui::Abort();
-        }
-        if (q.fieldByName(QStringLiteral("tipo_material")).asString() != QLatin1String("M")) {
-            mensagem(QStringLiteral(
-                         "Operação não permitida! O Material informado não é do tipo Material. Por favor "
-                         "verifique!"),
-                     ui::Prompter::Icon::Warning);
-            throw ui::Abort();
-        }
+    const TransferenciaRegras regras;
+    const TransferenciaRegras::Veredito doItem = regras.materialDoItem(material);
+    if (doItem.recusado) {
+        mensagem(doItem.mensagem, ui::Prompter::Icon::Warning);
+        throw ui::Abort();
     }
     ValidaAlmoxarifado(campo(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(),
                        campo(QStringLiteral("CODIGO_EMPRESA")).asFloat(), material, QStringLiteral("Origem"));
@@ -827,35 +820,18 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaBeforeP
                        campo(QStringLiteral("CODIGO_EMPRESA_DESTINO")).asFloat(), material,
                        QStringLiteral("Destino"));
 
-    db::TemporaryQuery valor(
-        {QStringLiteral("select /*PRG# 2093*/ qorta_mat.pkg_conta_corrente_estoque.quantidade_convertida("
-                        ":codigo_material,:quantidade,:codigo_unidade_medida) quantidade_convertida, "),
-         QStringLiteral("       qorta_mat.custo_medio(:codigo_material, :data, :codigo_empresa) custo_medio"),
-         QStringLiteral("from dual")});
-    valor.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-    const QVariant digitada = item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).value();
-    db::Param& quantidadeDigitada = valor.paramByName(QStringLiteral("quantidade"));
-    quantidadeDigitada.setDataType(db::FieldType::Float);
-    quantidadeDigitada.setValue(digitada);
-    const QString unidade = item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString();
-    valor.paramByName(QStringLiteral("codigo_unidade_medida")).setAsString(unidade);
-    valor.paramByName(QStringLiteral("data")).setAsDateTime(campo(QStringLiteral("DATA")).asDateTime());
-    valor.paramByName(QStringLiteral("codigo_empresa"))
-        .setAsFloat(campo(QStringLiteral("CODIGO_EMPRESA")).asFloat());
-    valor.open();
-    const QVariant convertida =
-        valor.isEmpty() ? QVariant() : valor.fieldByName(QStringLiteral("quantidade_convertida")).value();
-    // A quantity the save cannot convert is refused as the item editor refuses it, rather than
-    // stored as nothing.
-    if (valor.isEmpty() || ConversaoRecusada(convertida, digitada)) {
-        mensagem(QStringLiteral("Unidade medida inválida para o material informado !"),
-                 ui::Prompter::Icon::Error);
+    const TransferenciaRegras::Valorizacao valor = regras.valorizaItem(
+        material, item.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).value(),
+        item.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString(),
+        campo(QStringLiteral("DATA")).asDateTime(), campo(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    if (valor.veredito.recusado) {
+        mensagem(valor.veredito.mensagem, ui::Prompter::Icon::Error);
         throw ui::Abort();
     }
     db::Field& quantidade = item.fieldByName(QStringLiteral("QUANTIDADE"));
     db::Field& unitario = item.fieldByName(QStringLiteral("VALOR_UNITARIO"));
-    quantidade.setValue(convertida.isNull() ? QVariant(0.0) : convertida);
-    unitario.setValue(valor.fieldByName(QStringLiteral("custo_medio")).value());
+    quantidade.setValue(valor.quantidade);
+    unitario.setValue(valor.custoMedio);
     item.fieldByName(QStringLiteral("VALOR_TOTAL")).setAsFloat(quantidade.asFloat() * unitario.asFloat());
 }
 
@@ -867,20 +843,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::Q_Item_TransferenciaAfterPo
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::travaMaterialDoItem(bool travado)
 {
-    TF_Transferencia_Material_Almoxarifado_Detalhe_Item* item =
-        F_Transferencia_Material_Almoxarifado_Detalhe_Item;
-    if (!item)
-        return;
-    if (item->DBEdit_Material)
-        item->DBEdit_Material->setLocked(travado);
-    if (item->b_material)
-        item->b_material->setEnabled(!travado);
-}
-
-bool TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(const QVariant& convertida,
-                                                                       const QVariant& digitada)
-{
-    return (convertida.isNull() || !convertida.isValid()) && !digitada.isNull() && digitada.isValid();
+    if (F_Transferencia_Material_Almoxarifado_Detalhe_Item)
+        F_Transferencia_Material_Almoxarifado_Detalhe_Item->TravaMaterial(travado);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::ValidaAlmoxarifado(double codigo_almoxarifado,
@@ -888,42 +852,15 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::ValidaAlmoxarifado(double c
                                                                         double codigo_material,
                                                                         const QString& tipo)
 {
-    db::TemporaryQuery q({QStringLiteral("SELECT A.Nome, A.Codigo_Almoxarifado, E.ativo "),
-                          QStringLiteral("  FROM QORTA_MAT.Almoxarifado A, qorta_mat.estoque E "),
-                          QStringLiteral(" WHERE codigo_empresa = :codigo_empresa "),
-                          QStringLiteral("   AND A.codigo_almoxarifado = E.codigo_almoxarifado "),
-                          QStringLiteral("   AND E.codigo_material = :codigo_material "),
-                          QStringLiteral("   AND A.codigo_almoxarifado = :codigo_almoxarifado ")});
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
-    q.paramByName(QStringLiteral("codigo_material")).setAsFloat(codigo_material);
-    q.paramByName(QStringLiteral("codigo_almoxarifado")).setAsFloat(codigo_almoxarifado);
-    q.open();
-    const QString almoxarifado = db::numberToText(codigo_almoxarifado);
-    const QString material = db::numberToText(codigo_material);
-    if (q.isEmpty()) {
-        mensagem(QStringLiteral("ATENÇÃO: O almoxarifado de ") + tipo + QStringLiteral(" (") + almoxarifado +
-                     QStringLiteral(") não pertence a empresa ") + db::numberToText(codigo_empresa) +
-                     QStringLiteral(", ou não pertence ao material ") + material +
-                     QStringLiteral("! Verifique o cadastro de Materiais! "),
-                 ui::Prompter::Icon::Error);
-        throw ui::Abort();
-    }
-    if (q.fieldByName(QStringLiteral("ativo")).asInteger() == 0) {
-        mensagem(QStringLiteral("Operação não permitida! Almoxarifado de ") + tipo + QStringLiteral(" (") +
-                     almoxarifado + QStringLiteral(") desativado para o Material ") + material +
-                     QStringLiteral("! Verifique o cadastro de Materiais!"),
-                 ui::Prompter::Icon::Error);
+    const TransferenciaRegras::Veredito veredito =
+        TransferenciaRegras().validaAlmoxarifado(codigo_almoxarifado, codigo_empresa, codigo_material, tipo);
+    if (veredito.recusado) {
+        mensagem(veredito.mensagem, ui::Prompter::Icon::Error);
         throw ui::Abort();
     }
 }
 
 // --- Output invoice and receipt ---------------------------------------------------------------------
-
-bool TF_Transferencia_Material_Almoxarifado_Detalhe::NomeDbLinkValido(const QString& nome)
-{
-    static const QRegularExpression simples(QStringLiteral("^[A-Za-z0-9_$#.]+$"));
-    return simples.match(nome).hasMatch();
-}
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::VisualizaTransferencia(double codigo_empresa,
                                                                             double codigo_empresa_destino,
@@ -953,24 +890,12 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::VisualizaTransferencia(doub
 
     if (GroupBox2->isHidden())
         return;
-    QString link;
-    {
-        db::TemporaryQuery q({QStringLiteral("select /*PRG# 2093*/ dblink from qorta_fis.empresa "),
-                              QStringLiteral(" where codigo_empresa = :empresa ")});
-        q.paramByName(QStringLiteral("empresa")).setAsFloat(D);
-        q.open();
-        if (!q.isEmpty())
-            link = q.fieldByName(QStringLiteral("dblink")).asString().trimmed();
-    }
-    // The link name is written into the statement: only a plain database-link name goes there;
-    // anything else is treated as no link at all.
-    if (link.isEmpty() || !NomeDbLinkValido(link)) {
-        mensagem(QStringLiteral("DataBase Link não configurado para a empresa ") + db::numberToText(D) +
-                     QStringLiteral("!"),
-                 ui::Prompter::Icon::Information);
+    const TransferenciaRegras::DbLink link = TransferenciaRegras().dbLinkDaEmpresa(D);
+    if (link.veredito.recusado) {
+        mensagem(link.veredito.mensagem, ui::Prompter::Icon::Information);
         return;
     }
-    dblink = link;
+    dblink = link.nome;
     Q_Destino->close();
     Q_Destino->setSql(sql_Destino);
     SubstituiTextoSQL(*Q_Destino, QStringLiteral("@MASTER"), QStringLiteral("@") + dblink);
@@ -1011,17 +936,10 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::SpeedButton1Click()
     if (ui::prompter().message(QStringLiteral("Deseja gerar a Nota de Saída? "), ui::Prompter::Icon::Question,
                                ui::Prompter::Buttons::YesNo) != ui::Prompter::Button::Yes)
         return;
-    {
-        db::TemporaryQuery conta(TransferenciaSql::ContaItensSemGrupoIcms(false));
-        conta.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(id);
-        conta.open();
-        if (conta.fieldByName(QStringLiteral("N")).asFloat() > 0) {
-            mensagem(QStringLiteral(
-                         "Há materiais nessa transferência que não possuem \"Grupo de ICMS\" informado no "
-                         "cadastro, é necessário informá-lo."),
-                     ui::Prompter::Icon::Warning);
-            throw ui::Abort();
-        }
+    const TransferenciaRegras::Veredito grupoIcms = TransferenciaRegras().grupoIcmsDaTransferencia(id);
+    if (grupoIcms.recusado) {
+        mensagem(grupoIcms.mensagem, ui::Prompter::Icon::Warning);
+        throw ui::Abort();
     }
     executaBloco(
         {QStringLiteral(" BEGIN    "),

@@ -2,6 +2,7 @@
 
 #include "framework/C_DetailGrid2.h"
 
+#include <QFont>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,7 @@ class QGroupBox;
 class QLabel;
 class QStyleOptionViewItem;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace db {
@@ -36,8 +38,9 @@ class DBText;
 // company's database.
 //
 // The item editor F_Transferencia_Material_Almoxarifado_Detalhe_Item is created with this editor
-// and released with it; it edits Q_Item_Transferencia through DS_Item_Transferencia and calls
-// ValidaAlmoxarifado.
+// and released with it. It is bound once, when it is created: it edits Q_Item_Transferencia
+// through DS_Item_Transferencia, reads this editor's header record and checks the warehouses
+// with ValidaAlmoxarifado. The editor switches its material code through TravaMaterial.
 class TF_Transferencia_Material_Almoxarifado_Detalhe final : public TF_DetailGrid2
 {
     Q_OBJECT
@@ -53,11 +56,8 @@ public:
     void EstadoTransferenciaExistente();
 
     // Returns when the warehouse belongs to the company, stocks the material and is active for
-    // it; otherwise shows the error and throws ui::Abort. tipo is "Origem" or "Destino".
-    // The verdict on a unit conversion, the same in the item editor and in the item's save: a
-    // typed quantity that its unit (wrong or missing) does not convert, a null result, is refused
-    // rather than stored as 0; with nothing typed a null result counts as 0.
-    static bool ConversaoRecusada(const QVariant& convertida, const QVariant& digitada);
+    // it (TransferenciaRegras::validaAlmoxarifado); otherwise shows the error and throws
+    // ui::Abort. tipo is "Origem" or "Destino".
     void ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material,
                             const QString& tipo);
     // Refreshes the group boxes "Origem" and "Destino", the invoice button and the editor's
@@ -139,13 +139,19 @@ public:
     // Q_Destino's statement as stored, with "@MASTER" where the link goes.
     QStringList sql_Destino;
 
-    // Whether a name read from QORTA_FIS.EMPRESA.DBLINK may go into a statement.
-    static bool NomeDbLinkValido(const QString& nome);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in their order.
+    void montaBarra();
+    void montaDatasets();
+    QFont fonteOitoPontos();
+    QVBoxLayout* montaCabecalho();
+    void montaCaixasDaNota(const QFont& oitoPontos);
+    void montaItens(QVBoxLayout* clientLayout);
+    void ligaEventos();
+
     db::Query& cabecalho() const;
     db::Field& campo(const QString& nome) const;
     void atribui(const QString& nome, const QVariant& valor);

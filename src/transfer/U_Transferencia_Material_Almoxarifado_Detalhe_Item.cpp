@@ -5,7 +5,6 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/db/TemporaryQuery.h"
 #include "platform/db/ValueText.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Colors.h"
@@ -16,8 +15,8 @@
 #include "platform/ui/Prompter.h"
 #include "shell/DatabaseRoutines.h"
 #include "transfer/TransferenciaPesquisas.h"
-#include "transfer/U_Transferencia_Material_Almoxarifado.h"
-#include "transfer/U_Transferencia_Material_Almoxarifado_Detalhe.h"
+#include "transfer/TransferenciaRegras.h"
+#include "transfer/TransferenciaSql.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -33,15 +32,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item* F_Transferencia_Material_Al
 namespace {
 
 const QString Base = QStringLiteral("Data_Base");
-
-const QString MensagemBloqueado =
-    QStringLiteral("Não é possível realizar esta operação com um material bloqueado !");
-const QString MensagemSomenteMaterial = QStringLiteral("Atenção! Somente é permitido informar material!");
-const QString MensagemUnidadeInvalida = QStringLiteral("Unidade medida inválida para o material informado !");
-const QString MensagemQuantidadeNaoNumero = QStringLiteral(
-    "Quantidade inválida! Informe somente números, com vírgula ou ponto antes das casas decimais.");
-const QString MensagemQuantidadeNegativa =
-    QStringLiteral("Quantidade inválida! A quantidade não pode ser negativa.");
 
 constexpr int AlturaModoUnidade = 160;
 constexpr int AlturaModoGrade = 350;
@@ -59,53 +49,19 @@ int larguraDaColuna(const QWidget* grade, const QString& titulo, int desenhada)
     return std::max(desenhada, grade->fontMetrics().horizontalAdvance(titulo) + 12);
 }
 
-// The units a material may be typed in, each once with its factor: its own unit, the units of its
-// sales products and its equivalent units.
-QStringList unidadesDoMaterial(const QString& colunas, const QString& ordem)
-{
-    QStringList linhas{
-        QStringLiteral("select ") + colunas,
-        QStringLiteral("  from (select m.codigo_unidade_medida, 1 fator"),
-        QStringLiteral("          from qorta_mat.material m"),
-        QStringLiteral("         where m.codigo_material = :codigo_material"),
-        QStringLiteral("        union"),
-        QStringLiteral("        select p.codigo_unidade_medida, p.quantidade_caixa fator"),
-        QStringLiteral("          from qorta_ven.produto p"),
-        QStringLiteral("         where p.codigo_material = :codigo_material"),
-        QStringLiteral("        union"),
-        QStringLiteral("        select e.codigo_unidade_medida, e.fator_conversao fator"),
-        QStringLiteral("          from qorta_mat.unidade_equivalente e"),
-        QStringLiteral("         where e.codigo_material = :codigo_material) v,"),
-        QStringLiteral("       qorta_mat.unidade_medida u"),
-        QStringLiteral(" where u.codigo_unidade_medida = v.codigo_unidade_medida"),
-    };
-    if (!ordem.isEmpty())
-        linhas.append(ordem);
-    return linhas;
-}
 
 void mensagemErro(const QString& texto)
 {
     ui::prompter().message(texto, ui::Prompter::Icon::Error, ui::Prompter::Buttons::Ok);
 }
 
-// Whether the text typed as a quantity may go into the field: empty, or a number that is not
-// negative, with a comma or a dot as the decimal separator. Otherwise says why.
+// Whether the text typed as a quantity may go into the field; otherwise says why.
 bool quantidadeAceita(const QString& texto)
 {
-    const QString limpo = texto.trimmed();
-    if (limpo.isEmpty())
-        return true;
-    double valor = 0;
-    if (!db::textToNumber(limpo, &valor)) {
-        mensagemErro(MensagemQuantidadeNaoNumero);
-        return false;
-    }
-    if (valor < 0) {
-        mensagemErro(MensagemQuantidadeNegativa);
-        return false;
-    }
-    return true;
+    const TransferenciaRegras::Veredito veredito = TransferenciaRegras::quantidadeDigitada(texto);
+    if (veredito.recusado)
+        mensagemErro(veredito.mensagem);
+    return !veredito.recusado;
 }
 
 // A configuration value read as a number; false when it is null or not a number.
@@ -164,6 +120,21 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     setObjectName(QStringLiteral("F_Transferencia_Material_Almoxarifado_Detalhe_Item"));
     setWindowTitle(QStringLiteral("Detalhes Item Transferencia Material Almoxarifado"));
 
+    montaCampos();
+    montaDatasets();
+    montaGrade();
+    ligaEventos();
+
+    FirstTabField = DBEdit_Material;
+    // Wide enough for the longest label and a material name of 50 characters beside the code.
+    resize(560, height());
+    ajustaModo();
+}
+
+// The item's fields: the material with its lookup and name, the quantity and its unit with its
+// lookup, the main quantity in the material's own unit, and the caption of the size grid.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaCampos()
+{
     Label_Material =
         rotulo(Client, QStringLiteral("Label_Material"), QStringLiteral("Material"), QRect(8, 14, 134, 16));
     DBEdit_Material = new ui::DBEdit(Client);
@@ -200,7 +171,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
 
     Label_Grade =
         rotulo(Client, QStringLiteral("Label_Grade"), QStringLiteral("Grade"), QRect(8, 98, 134, 16));
+}
 
+// The sizes of the item's material with the item's quantities, and the statement that writes a
+// size row.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaDatasets()
+{
     Q_Tamanho = new db::Query(this);
     Q_Tamanho->setObjectName(QStringLiteral("Q_Tamanho"));
     Q_Tamanho->setDatabaseName(Base);
@@ -257,7 +233,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
          {QStringLiteral("QUANTIDADE"), QStringLiteral("QUANTIDADE_ETIQUETA"),
           QStringLiteral("ID_ITEM_TRANSFERENCIA"), QStringLiteral("SEQUENCIAL_PRODUTO")})
         Q_Upd_Tamanho->paramByName(nome).setDataType(db::FieldType::Float);
+}
 
+// The size grid: its columns at their drawn widths (or as wide as their titles), its colours and
+// its title sort.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::montaGrade()
+{
     DBGrid_Tamanho = new ui::DBGrid(Client);
     DBGrid_Tamanho->setObjectName(QStringLiteral("DBGrid_Tamanho"));
     m_larguraTamanho = larguraDaColuna(DBGrid_Tamanho, QStringLiteral("Tamanho"), LarguraColunaTamanho);
@@ -296,7 +277,11 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
         });
     ui::connect(DBGrid_Tamanho, &ui::DBGrid::titleClick, this,
                 &TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBGrid_TamanhoTitleClick);
+}
 
+// The walk through the fields and their handlers: the exit checks, the lookups and the keys.
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ligaEventos()
+{
     setTabOrder(DBEdit_Material, DBEdit_Quantidade);
     setTabOrder(DBEdit_Quantidade, DBEdit_Unidade);
     setTabOrder(DBEdit_Unidade, DBGrid_Tamanho);
@@ -316,11 +301,6 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TF_Transferencia_Material_A
     for (QWidget* campo : {static_cast<QWidget*>(DBEdit_Material), static_cast<QWidget*>(DBEdit_Unidade),
                            static_cast<QWidget*>(DBEdit_Quantidade)})
         campo->installEventFilter(this);
-
-    FirstTabField = DBEdit_Material;
-    // Wide enough for the longest label and a material name of 50 characters beside the code.
-    resize(560, height());
-    ajustaModo();
 }
 
 TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_Almoxarifado_Detalhe_Item()
@@ -342,9 +322,12 @@ TF_Transferencia_Material_Almoxarifado_Detalhe_Item::~TF_Transferencia_Material_
         F_Transferencia_Material_Almoxarifado_Detalhe_Item = nullptr;
 }
 
-void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::LigaItem(db::DataSource* itemSource)
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::LigaItem(db::DataSource* itemSource,
+                                                                   Cabecalho cabecalho,
+                                                                   ValidacaoAlmoxarifado validaAlmoxarifado)
 {
-    m_itemSource = itemSource;
+    m_cabecalho = std::move(cabecalho);
+    m_validaAlmoxarifado = std::move(validaAlmoxarifado);
     // A value a field cannot take is reported with the caption the user reads beside it.
     if (db::Query* itens = itemSource ? itemSource->dataSet() : nullptr) {
         itens->setDisplayLabel(QStringLiteral("CODIGO_MATERIAL"), Label_Material->text());
@@ -364,19 +347,24 @@ db::Query& TF_Transferencia_Material_Almoxarifado_Detalhe_Item::item() const
     return *MainTable;
 }
 
+void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::TravaMaterial(bool travado)
+{
+    DBEdit_Material->setLocked(travado);
+    b_material->setEnabled(!travado);
+}
+
 db::Query& TF_Transferencia_Material_Almoxarifado_Detalhe_Item::cabecalho() const
 {
-    if (!F_Transferencia_Material_Almoxarifado || !F_Transferencia_Material_Almoxarifado->Q_Transferencia)
-        throw std::logic_error("the item editor needs the transfer list's header record");
-    return *F_Transferencia_Material_Almoxarifado->Q_Transferencia;
+    db::Query* registro = m_cabecalho ? m_cabecalho() : nullptr;
+    if (!registro)
+        throw std::logic_error("the item editor needs the transfer's header record");
+    return *registro;
 }
 
 // --- showing ---------------------------------------------------------------------------------
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::FormShow()
 {
-    if (!m_itemSource && F_Transferencia_Material_Almoxarifado_Detalhe)
-        LigaItem(F_Transferencia_Material_Almoxarifado_Detalhe->DS_Item_Transferencia);
     FirstTabField = DBEdit_Material;
     TF_DetailGrid2::FormShow();
 
@@ -439,20 +427,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
     db::Query& it = item();
     try {
         const double material = numero(it.fieldByName(QStringLiteral("CODIGO_MATERIAL")));
+        const TransferenciaRegras regras;
 
-        db::TemporaryQuery bloqueio({
-            QStringLiteral("select /*PRG #1497*/ h.tipo"),
-            QStringLiteral("  from qorta_mat.historico_bloqueio_material h"),
-            QStringLiteral(" where h.codigo_material = :codigo_material"),
-            QStringLiteral("   and h.data = (select max(u.data)"),
-            QStringLiteral("                   from qorta_mat.historico_bloqueio_material u"),
-            QStringLiteral("                  where u.codigo_material = :codigo_material)"),
-            QStringLiteral("   and h.tipo = 'B'"),
-        });
-        bloqueio.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-        bloqueio.open();
-        if (!bloqueio.isEmpty()) {
-            mensagemErro(MensagemBloqueado);
+        const TransferenciaRegras::Veredito bloqueio = regras.bloqueioDoMaterial(material);
+        if (bloqueio.recusado) {
+            mensagemErro(bloqueio.mensagem);
             DBEdit_Material->setFocus(Qt::OtherFocusReason);
             if (it.isEditing())
                 it.fieldByName(QStringLiteral("CODIGO_MATERIAL")).clear();
@@ -460,47 +439,30 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             throw ui::Abort();
         }
 
-        if (!F_Transferencia_Material_Almoxarifado_Detalhe)
-            throw std::logic_error("the item editor needs the transfer editor");
+        if (!m_validaAlmoxarifado)
+            throw std::logic_error("the item editor needs the warehouse check");
         db::Query& cab = cabecalho();
-        F_Transferencia_Material_Almoxarifado_Detalhe->ValidaAlmoxarifado(
-            numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))),
-            numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA"))), material, QStringLiteral("Origem"));
-        F_Transferencia_Material_Almoxarifado_Detalhe->ValidaAlmoxarifado(
+        m_validaAlmoxarifado(numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))),
+                             numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA"))), material,
+                             QStringLiteral("Origem"));
+        m_validaAlmoxarifado(
             numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))),
             numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA_DESTINO"))), material,
             QStringLiteral("Destino"));
 
         QString tipoMaterial;
-        {
-            db::TemporaryQuery dados({
-                QStringLiteral("select NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL"),
-                QStringLiteral("  from qorta_mat.material"),
-                QStringLiteral(" where codigo_material = :codigo_material"),
-            });
-            dados.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-            dados.open();
-            if (!dados.isEmpty()) {
-                if (it.isEditing()) {
-                    it.fieldByName(QStringLiteral("NOME_MATERIAL"))
-                        .setValue(dados.fieldByName(QStringLiteral("NOME")).value());
-                    it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
-                        .setAsString(dados.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
-                }
-                tipoMaterial = dados.fieldByName(QStringLiteral("TIPO_MATERIAL")).asString();
+        if (const std::optional<TransferenciaRegras::Material> dados = regras.material(material)) {
+            if (it.isEditing()) {
+                it.fieldByName(QStringLiteral("NOME_MATERIAL")).setValue(dados->nome);
+                it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).setAsString(dados->codigoUnidadeMedida);
             }
+            tipoMaterial = dados->tipoMaterial;
         }
 
         db::Field& unidadeDigitada = it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"));
         if (it.state() == db::DatasetState::Insert && unidadeDigitada.asString().isEmpty()) {
-            db::TemporaryQuery unidades(
-                unidadesDoMaterial(QStringLiteral("v.codigo_unidade_medida, u.descricao, v.fator"),
-                                   QStringLiteral(" order by v.fator")));
-            unidades.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-            unidades.open();
-            if (!unidades.isEmpty())
-                unidadeDigitada.setAsString(
-                    unidades.fieldByName(QStringLiteral("codigo_unidade_medida")).asString());
+            if (const std::optional<QString> unidade = regras.unidadeInicial(material))
+                unidadeDigitada.setAsString(*unidade);
         }
 
         if (it.fieldByName(QStringLiteral("NOME_MATERIAL")).asString().isEmpty()) {
@@ -512,17 +474,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             // The grid opens for a product ('P') sold in sizes; the type step below then refuses it
             // as an item of its own, while a generated item of it keeps its label quantities
             // editable.
-            db::TemporaryQuery grade({
-                QStringLiteral("select count(*) N"),
-                QStringLiteral("  from QORTA_MAT.MATERIAL M, QORTA_VEN.PRODUTO P"),
-                QStringLiteral(" where M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"),
-                QStringLiteral("   and M.CODIGO_MATERIAL = :codigo_material"),
-                QStringLiteral("   and M.TIPO_MATERIAL = 'P'"),
-                QStringLiteral("   and P.TIPO = 'T'"),
-            });
-            grade.paramByName(QStringLiteral("codigo_material")).setAsFloat(material);
-            grade.open();
-            if (grade.fieldByName(QStringLiteral("N")).asFloat() > 0) {
+            if (regras.materialEmGrade(material)) {
                 DBGrid_Tamanho->setReadOnly(false);
                 DBGrid_Tamanho->setColor(ui::colors::window());
                 DBEdit_Quantidade->setLocked(true);
@@ -543,8 +495,9 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
             DBEdit_Quantidade->setFocus(Qt::OtherFocusReason);
         }
 
-        if (tipoMaterial != QLatin1String("M")) {
-            mensagemErro(MensagemSomenteMaterial);
+        const TransferenciaRegras::Veredito tipo = TransferenciaRegras::somenteMaterial(tipoMaterial);
+        if (tipo.recusado) {
+            mensagemErro(tipo.mensagem);
             throw ui::Abort();
         }
     } catch (...) {
@@ -574,7 +527,7 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_unidadeClick()
     pesquisa.close();
     pesquisa.beginSqlUpdate();
     pesquisa.clearSql();
-    for (const QString& linha : unidadesDoMaterial(
+    for (const QString& linha : TransferenciaSql::UnidadesDoMaterial(
              QStringLiteral("u.descricao \"Descrição\", v.codigo_unidade_medida \"Código\""), {}))
         pesquisa.addLine(linha);
     pesquisa.endSqlUpdate();
@@ -607,37 +560,20 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::ConverteQuantidade()
     const db::Field& material = it.fieldByName(QStringLiteral("CODIGO_MATERIAL"));
     if (material.isNull())
         return;
-    const db::Field& digitada = it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA"));
-    db::TemporaryQuery conversao({
-        QStringLiteral("select /*PRG# 2093*/ qorta_mat.pkg_conta_corrente_estoque.quantidade_convertida("
-                       ":codigo_material,:quantidade,:codigo_unidade_medida) quantidade_convertida"),
-        QStringLiteral("  from dual"),
-    });
-    conversao.paramByName(QStringLiteral("codigo_material")).setAsFloat(material.asFloat());
-    db::Param& quantidade = conversao.paramByName(QStringLiteral("quantidade"));
-    quantidade.setDataType(db::FieldType::Float);
-    quantidade.setValue(digitada.value());
-    conversao.paramByName(QStringLiteral("codigo_unidade_medida"))
-        .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString());
-    conversao.open();
-    const QVariant convertida = conversao.isEmpty()
-                                    ? QVariant()
-                                    : conversao.fieldByName(QStringLiteral("quantidade_convertida")).value();
-    // The conversion routine answers a unit the material does not have (or none) with a null, as
-    // Oracle does when a function called from a query finds no data: a typed quantity that cannot
-    // be converted means the unit is wrong.
-    if (conversao.isEmpty() ||
-        TF_Transferencia_Material_Almoxarifado_Detalhe::ConversaoRecusada(convertida, digitada.value())) {
+    const TransferenciaRegras::Conversao conversao = TransferenciaRegras().converteQuantidade(
+        material.asFloat(), it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).value(),
+        it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA")).asString());
+    if (conversao.veredito.recusado) {
         // The stored quantity stays, but it is not the typed quantity in this unit: the main
         // quantity is not shown until a conversion gives it again.
         DBText_Quantidade->clear();
-        mensagemErro(MensagemUnidadeInvalida);
+        mensagemErro(conversao.veredito.mensagem);
         DBEdit_Unidade->setFocus(Qt::OtherFocusReason);
         throw ui::Abort();
     }
     it.edit();
     db::Field& principal = it.fieldByName(QStringLiteral("QUANTIDADE"));
-    principal.setValue(convertida.isNull() ? QVariant(0.0) : convertida);
+    principal.setValue(conversao.quantidade);
     // Shown again also when the conversion gives the value the field already held.
     DBText_Quantidade->setText(principal.displayText());
 }
@@ -671,8 +607,10 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
         return;
     const db::Field& quantidade = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE"));
     const db::Field& etiqueta = Q_Tamanho->fieldByName(QStringLiteral("QUANTIDADE_ETIQUETA"));
-    if (numero(quantidade) < 0 || numero(etiqueta) < 0) {
-        mensagemErro(MensagemQuantidadeNegativa);
+    const TransferenciaRegras::Veredito tamanho =
+        TransferenciaRegras::quantidadesDoTamanho(numero(quantidade), numero(etiqueta));
+    if (tamanho.recusado) {
+        mensagemErro(tamanho.mensagem);
         throw ui::Abort();
     }
 
@@ -688,11 +626,11 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoBeforePost()
         it.fieldByName(QStringLiteral("QUANTIDADE_DIGITADA")).setValue(quantidade.value());
         it.fieldByName(QStringLiteral("CODIGO_UNIDADE_DIGITADA"))
             .setAsString(it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).asString());
-        struct Hook
+        struct DesligaAoSair
         {
-            std::function<void(bool)>& onCommit;
-            ~Hook() { onCommit = nullptr; }
-        } hook{OnCommit};
+            std::function<void(bool)>& aoConfirmar;
+            ~DesligaAoSair() { aoConfirmar = nullptr; }
+        } desliga{OnCommit};
         OnCommit = [this](bool) { gravaTamanho(); };
         gravaItemEContinua();
         m_itemComTamanhoGravado = true;

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QVariantList>
+#include <functional>
 
 class QLabel;
 class QStyleOptionViewItem;
@@ -25,11 +26,11 @@ class DBText;
 // purchasing (COMPRA_GRADE), the quantities are entered per size in a grid whose rows are written
 // to the database the moment they are posted.
 //
-// The transfer editor creates one instance, opens it with NovoRegistro, AlteraRegistro and
-// ExcluiRegistro on its Q_Item_Transferencia, and switches DBEdit_Material and b_material (editable
-// while an item is inserted, locked once it is saved). The data-aware controls are bound to the
-// transfer editor's DS_Item_Transferencia; the transfer header the checks read is the list
-// screen's Q_Transferencia.
+// The transfer editor creates one instance, binds it once with LigaItem (its items' data source,
+// its header record and its warehouse check), opens it with NovoRegistro, AlteraRegistro and
+// ExcluiRegistro on its Q_Item_Transferencia, and switches the material code through
+// TravaMaterial (editable while an item is inserted, locked once it is saved). The item editor
+// knows no other screen: everything it reads of the transfer comes through what it was bound with.
 class TF_Transferencia_Material_Almoxarifado_Detalhe_Item final : public TF_DetailGrid2
 {
     Q_OBJECT
@@ -40,9 +41,20 @@ public:
     // Size-grid mode: the configuration value COMPRA_GRADE equals 1, re-read at every showing.
     bool COMPRA_GRADE = false;
 
-    // Binds the data-aware controls to the item dataset's data source. Without a call, they are
-    // bound to the transfer editor's DS_Item_Transferencia when the form is shown.
-    void LigaItem(db::DataSource* itemSource);
+    // The warehouse check of the transfer editor: returns when the warehouse of the company
+    // stocks the material and is active for it, otherwise shows why and throws ui::Abort.
+    // tipo is "Origem" or "Destino".
+    using ValidacaoAlmoxarifado = std::function<void(double codigo_almoxarifado, double codigo_empresa,
+                                                     double codigo_material, const QString& tipo)>;
+    // The transfer header the item belongs to, as its editor holds it now (nullptr: none yet).
+    using Cabecalho = std::function<db::Query*()>;
+
+    // Binds the item editor to what it works on: the data-aware controls to the item dataset's
+    // data source, the header record the material checks read, and the warehouse check.
+    void LigaItem(db::DataSource* itemSource, Cabecalho cabecalho, ValidacaoAlmoxarifado validaAlmoxarifado);
+    // Locks the material code and turns its lookup button off (an item stored), or opens both
+    // (an item being inserted).
+    void TravaMaterial(bool travado);
 
     // --- Event handlers -------------------------------------------------------------------
     void FormShow() override;
@@ -99,6 +111,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The constructor's parts, in their order.
+    void montaCampos();
+    void montaDatasets();
+    void montaGrade();
+    void ligaEventos();
+
     db::Query& item() const;
     db::Query& cabecalho() const;
     void ajustaModo();
@@ -113,7 +131,8 @@ private:
     void gravaTamanho();
     // A quantity typed with letters or a minus sign is refused with a message of its own.
     void verificaQuantidadeDigitada();
-    db::DataSource* m_itemSource = nullptr;
+    Cabecalho m_cabecalho;
+    ValidacaoAlmoxarifado m_validaAlmoxarifado;
     int m_larguraTamanho = 0;
     int m_larguraQuantidade = 0;
     int m_larguraEtiqueta = 0;

@@ -91,6 +91,16 @@ public:
         B_Print->setEnabled(true);
     }
 
+    void FormShow() override
+    {
+        TF_EntryGrid2::FormShow();
+        if (afterShowStep)
+            afterShowStep();
+    }
+
+    // Runs at the end of the show step, as a derived screen's own step would.
+    std::function<void()> afterShowStep;
+
     db::Query* Q_Almox = nullptr;
     db::UpdateSql* Upd_Almox = nullptr;
     db::DataSource* DS_Almox = nullptr;
@@ -147,6 +157,8 @@ private slots:
     void enterMovesToTheNextControl();
     void restoreKeepsTheFilterBase_data();
     void restoreKeepsTheFilterBase();
+    void closeDuringTheShow_data();
+    void closeDuringTheShow();
 
 private:
     void startSession(const QString& user);
@@ -773,6 +785,40 @@ void tst_EntryGrid2::restoreKeepsTheFilterBase()
     QCOMPARE(m_handled, QStringList());
     QVERIFY(q.isActive());
     QCOMPARE(column(q, QStringLiteral("NOME")), proprios(QStringLiteral("CODIGO_ALMOXARIFADO")));
+}
+
+void tst_EntryGrid2::closeDuringTheShow_data()
+{
+    QTest::addColumn<bool>("byTheShowStep");
+    QTest::newRow("closed by the show step itself") << true;
+    QTest::newRow("a close already pending when the list is shown") << false;
+}
+
+// A close asked for while the list is being shown ends the modal call: the caller gets the
+// rejected result at once instead of a modal loop waiting for a window that is gone. The screen
+// is shown again afterwards as usual.
+void tst_EntryGrid2::closeDuringTheShow()
+{
+    QFETCH(bool, byTheShowStep);
+    TF_Lista& l = *m_lista;
+    if (byTheShowStep)
+        l.afterShowStep = [&l] { l.close(); };
+    else
+        QTimer::singleShot(0, &l, [&l] { l.close(); });
+    QCOMPARE(ui::showModal(&l), int(QDialog::Rejected));
+    QVERIFY(!l.isVisible());
+    QVERIFY(l.Q_Almox->isActive()); // the show step ran to its end
+    QCOMPARE(m_handled, QStringList());
+
+    l.afterShowStep = nullptr;
+    bool shown = false;
+    ui::onNextModal([&shown](QDialog* dialog) {
+        shown = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+        dialog->accept();
+    });
+    QCOMPARE(ui::showModal(&l), int(QDialog::Accepted));
+    QVERIFY(shown);
+    QVERIFY(!l.isVisible());
 }
 
 QTEST_MAIN(tst_EntryGrid2)

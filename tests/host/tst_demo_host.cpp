@@ -176,6 +176,8 @@ private slots:
     void withoutDesktop_data();
     void withoutDesktop();
     void unattendedRunLeavesAPictureAndTheListing();
+    void quitAfterAnyDelay_data();
+    void quitAfterAnyDelay();
     void readsOnlyTheSecretItNeeds_data();
     void readsOnlyTheSecretItNeeds();
     void seedSettingsReadableByTheOwnerOnly();
@@ -388,6 +390,25 @@ void tst_DemoHost::unattendedRunLeavesAPictureAndTheListing()
     const QString listing = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(listing.contains("Listagem Transferência Material"), qPrintable(listing.left(2000)));
     QVERIFY2(listing.contains("Almoxarifado Central"), qPrintable(listing.left(2000)));
+}
+
+void tst_DemoHost::quitAfterAnyDelay_data()
+{
+    QTest::addColumn<QString>("delay");
+    QTest::newRow("0 ms") << QStringLiteral("0");
+    QTest::newRow("1 ms: the close comes while the list is being shown") << QStringLiteral("1");
+    QTest::newRow("50 ms") << QStringLiteral("50");
+}
+
+// However soon the unattended close comes, even in the middle of showing the list, the host
+// closes the list and ends.
+void tst_DemoHost::quitAfterAnyDelay()
+{
+    QFETCH(QString, delay);
+    Run run;
+    const QString folder = run.folder(Folder::Demo);
+    const Ended e = run.start({"--db", folder, "--quit-after", delay}, 60000);
+    QVERIFY2(e.status == 0, qPrintable(described(e)));
 }
 
 // Logged in and showing the list, the host holds in memory none of the passwords of the seed

@@ -2,6 +2,7 @@
 #include "hostdb/Driver.h"
 #include "hostdb/Session.h"
 #include "platform/db/Database.h"
+#include "platform/db/Field.h"
 #include "platform/db/TemporaryQuery.h"
 #include "platform/i18n/LanguageDispatcher.h"
 #include "platform/ui/ScriptedPrompter.h"
@@ -104,6 +105,8 @@ private slots:
     void afterConnectEnablesTheRoleWhateverItsPassword_data();
     void afterConnectEnablesTheRoleWhateverItsPassword();
     void libExitFreesInOrder();
+    void displayFormatsFromTheLoadOn_data();
+    void displayFormatsFromTheLoadOn();
 
 private:
     LibrarySession::Options options(bool dbSync = false) const
@@ -407,6 +410,33 @@ void tst_Library::libExitFreesInOrder()
     QVERIFY(!F_Erro);
     QVERIFY(!DataModule_Library);
     QVERIFY(!erro);
+}
+
+void tst_Library::displayFormatsFromTheLoadOn_data()
+{
+    QTest::addColumn<QString>("expressao");
+    QTest::addColumn<QString>("formato");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("a value, six decimals") << "1234.5" << ",0.000000" << "1.234,500000";
+    QTest::newRow("a quantity, five decimals") << "2.5" << "###,##0.00000" << "2,50000";
+    QTest::newRow("a date without its time")
+        << "TO_DATE('02/07/2024 16:05', 'DD/MM/YYYY HH24:MI')" << "dd/MM/yyyy" << "02/07/2024";
+}
+
+void tst_Library::displayFormatsFromTheLoadOn()
+{
+    QFETCH(QString, expressao);
+    QFETCH(QString, formato);
+    QFETCH(QString, texto);
+    // The library loaded and handed the session over, and no screen created.
+    LibrarySession session;
+    QVERIFY(Library::isLoaded());
+    QVERIFY(db::Field::displayFormatter());
+    db::TemporaryQuery q({QStringLiteral("SELECT ") + expressao + QStringLiteral(" V FROM DUAL")});
+    q.open();
+    db::Field& campo = q.fieldByName(QStringLiteral("V"));
+    campo.setDisplayFormat(formato);
+    QCOMPARE(campo.displayText(), texto);
 }
 
 QTEST_MAIN(tst_Library)

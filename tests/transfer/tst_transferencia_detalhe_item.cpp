@@ -52,6 +52,8 @@ private slots:
     void materialCheck_data();
     void materialCheck();
     void codeMissingFromTheCatalogue();
+    void materialCheckReadsTheEditorsHeader_data();
+    void materialCheckReadsTheEditorsHeader();
     void directApplicationIsRefusedOnSaving();
     void itemOfAnInterCompanyTransferRefreshesTheReceipt();
     void newItemStartsInTheUnitWithTheSmallestFactor_data();
@@ -404,6 +406,50 @@ void tst_TransferenciaDetalheItem::codeMissingFromTheCatalogue()
     QVERIFY(gradeTravada);
     QCOMPARE(item().DBEdit_Quantidade->color(), ui::colors::buttonFace());
     QCOMPARE(nome, QString());
+}
+
+void tst_TransferenciaDetalheItem::materialCheckReadsTheEditorsHeader_data()
+{
+    QTest::addColumn<int>("naLista");  // the list's current row
+    QTest::addColumn<int>("noEditor"); // the header the transfer editor holds
+    QTest::addColumn<QString>("mensagem");
+    QTest::newRow("the editor's transfer goes to company 2")
+        << 1 << 2
+        << "ATENÇÃO: O almoxarifado de Destino (10) não pertence a empresa 2, ou não pertence ao material 6! "
+           "Verifique o cadastro de Materiais! ";
+    QTest::newRow("the list's transfer goes to company 2") << 2 << 1 << QString();
+}
+
+void tst_TransferenciaDetalheItem::materialCheckReadsTheEditorsHeader()
+{
+    QFETCH(int, naLista);
+    QFETCH(int, noEditor);
+    QFETCH(QString, mensagem);
+    // Material 6 is not registered in company 2: the check tells which header it read.
+    abreTransferencia(naLista);
+    db::Query cabecalho;
+    cabecalho.setDatabaseName(QStringLiteral("Data_Base"));
+    cabecalho.setSql({QStringLiteral("SELECT T.ID_TRANSFERENCIA, T.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA,"),
+                      QStringLiteral("       T.CODIGO_ALMOXARIFADO_DESTINO, D.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO"),
+                      QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO A,"),
+                      QStringLiteral("       QORTA_MAT.ALMOXARIFADO D"),
+                      QStringLiteral(" WHERE A.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO"),
+                      QStringLiteral("   AND D.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO_DESTINO"),
+                      QStringLiteral("   AND T.ID_TRANSFERENCIA = :ID_TRANSFERENCIA")});
+    cabecalho.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(noEditor);
+    cabecalho.open();
+    QCOMPARE(cabecalho.recordCount(), 1);
+    m_editor->MainTable = &cabecalho;
+    ui::ScriptedPrompter prompter;
+    QWidget* foco = nullptr;
+    novoItem([&] {
+        digita(item().DBEdit_Material, QStringLiteral("6"));
+        foco = QApplication::focusWidget();
+    });
+    m_editor->MainTable = m_lista->Q_Transferencia;
+    QCOMPARE(prompter.texts(), mensagem.isEmpty() ? QStringList() : QStringList{mensagem});
+    QCOMPARE(foco, mensagem.isEmpty() ? static_cast<QWidget*>(item().DBEdit_Quantidade)
+                                      : static_cast<QWidget*>(item().DBEdit_Material));
 }
 
 void tst_TransferenciaDetalheItem::directApplicationIsRefusedOnSaving()
