@@ -39,6 +39,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -86,6 +87,9 @@ struct Text
     bool rightToBand = false;
     bool autoSize = false;
     bool wrap = false;
+    // A number shown through a mask: its decimals, and whether thousands are grouped.
+    int decimals = -1;
+    bool grouped = false;
 };
 
 struct BandDesign
@@ -146,6 +150,12 @@ BandDesign bandDesign(const report::Band& band, const QHash<QString, int>& colum
         } else if (const auto* data = dynamic_cast<const report::DataText*>(&p)) {
             text.what = Text::What::Field;
             text.column = columnOf.value(data->field().toUpper(), -1);
+            const QString& mask = data->mask().pattern();
+            if (!mask.isEmpty()) {
+                const qsizetype point = mask.indexOf(QLatin1Char('.'));
+                text.decimals = point < 0 ? 0 : int(mask.size() - point - 1);
+                text.grouped = mask.contains(QLatin1Char(','));
+            }
         } else {
             continue;
         }
@@ -274,6 +284,14 @@ private:
             return value.toDateTime().date().toString(report::FormatSettings::current().shortDateFormat);
         if (value.typeId() == QMetaType::LongLong)
             return QString::number(value.toLongLong());
+        if (text.decimals >= 0 && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)) {
+            // As the user's settings write numbers: 1.234,500.
+            static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+            QString shown = brazil.toString(value.toDouble(), 'f', text.decimals);
+            if (!text.grouped)
+                shown.remove(brazil.groupSeparator());
+            return shown;
+        }
         if (value.typeId() == QMetaType::Double)
             return QString::number(value.toDouble(), 'f', 2);
         return value.toString();
