@@ -76,12 +76,20 @@ Outcome exportXlsx(Context& context);
 Outcome exportCsv(Context& context);
 Outcome exportMemory(Context& context);
 
+// The long outputs: the listing's preview (first page, memory), its PDF of 100,000 rows, the
+// conference report's preview.
+Outcome listingPreviewFirstPage(Context& context);
+Outcome listingPreviewMemory(Context& context);
+Outcome listingPdf100k(Context& context);
+Outcome conferencePreview(Context& context);
+
 // Work done in a child process, so that its memory is measured alone. Each returns kilobytes.
 long fullScanPeakChild(const QString& folder, bool ours);
 long listMemoryChild(const QString& folder, int pages);
 long listEndMemoryChild(const QString& folder, bool peak);
 long listingPeakChild(const QString& folder);
 long exportPeakChild(const QString& folder, const QString& format);
+long previewPeakChild(const QString& folder);
 // The reference of host-start: returns 1 once the table has painted the first page.
 long hostStartReferenceChild(const QString& folder);
 

@@ -50,6 +50,10 @@ const Scenario Scenarios[] = {
     {"export-xlsx", 1.50, bench::exportXlsx},
     {"export-csv", 1.50, bench::exportCsv},
     {"export-memory", 1.25, bench::exportMemory},
+    {"listing-preview-first-page", 1.50, bench::listingPreviewFirstPage},
+    {"listing-preview-memory", 1.25, bench::listingPreviewMemory},
+    {"listing-pdf-100k", 1.50, bench::listingPdf100k},
+    {"conference-1000", 1.50, bench::conferencePreview},
     {"host-start", 1.50, bench::hostStart},
 };
 
@@ -68,6 +72,8 @@ int runChild(const QStringList& arguments)
         value = bench::listingPeakChild(arguments.at(1));
     else if (what == QLatin1String("export") && arguments.size() == 3)
         value = bench::exportPeakChild(arguments.at(1), arguments.at(2));
+    else if (what == QLatin1String("preview") && arguments.size() == 2)
+        value = bench::previewPeakChild(arguments.at(1));
     else if (what == QLatin1String("host-start") && arguments.size() == 2)
         value = bench::hostStartReferenceChild(arguments.at(1));
     std::printf("%ld\n", value);

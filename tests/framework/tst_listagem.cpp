@@ -7,13 +7,17 @@
 #include "platform/report/Image.h"
 #include "platform/report/Label.h"
 #include "platform/report/PdfProbe.h"
+#include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
 #include "platform/report/SystemData.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/ShowModal.h"
 #include "support/LibrarySession.h"
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -141,6 +145,32 @@ bool inOrderOnALine(const QString& page, const QStringList& texts)
     return false;
 }
 
+// The whole numbers on a page of text (the transfers' numbers and the page number, not the parts
+// of dates and times), in order.
+QStringList numbersIn(const QString& text)
+{
+    QStringList result;
+    static const QRegularExpression number(QStringLiteral("(?<![\\d/:])\\d+(?![\\d/:])"));
+    for (auto it = number.globalMatch(text); it.hasNext();)
+        result << it.next().captured(0);
+    return result;
+}
+
+// The page a preview shows, drawn on a PDF page and read back.
+QString shownText(const report::PreviewWindow& preview, const QString& path)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(report::PreviewPages::DotsPerInch);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageOrientation(preview.previewWidget()->orientation());
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        painter.drawPicture(0, 0, *preview.previewWidget()->page());
+    }
+    return pdfprobe::pages(path).value(0);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Forma)
@@ -172,6 +202,7 @@ private slots:
     void issueDateTimePrintedWhole();
     void logoReadOnce_data();
     void logoReadOnce();
+    void longListingPreviewedPageByPage();
 
 private:
     void formas();
@@ -640,6 +671,57 @@ void tst_Listagem::logoReadOnce()
     render(*outro);
     hostdb::instruments::setRecordStatements(false);
     QCOMPARE(hostdb::instruments::receivedStatements().filter(QStringLiteral("LOGOTIPO")).size(), 1);
+}
+
+
+// A listing of some thirty pages: the preview shows its first page having drawn that page alone
+// and read the rows from its own cursor (the grid's dataset keeps the rows it had), its last page
+// shows the rows the PDF file ends with, and "Salvar como PDF" then writes every page.
+void tst_Listagem::longListingPreviewedPageByPage()
+{
+    m_dados->close();
+    m_dados->setSql({QStringLiteral("SELECT T.ID_TRANSFERENCIA, T.DATA, T.SITUACAO, A.NOME"),
+                     QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO A"),
+                     QStringLiteral(" ORDER BY T.ID_TRANSFERENCIA, A.CODIGO_ALMOXARIFADO")});
+    m_dados->open();
+    setColumns({{0, 60}, {1, 130}, {2, 70}, {3, 260}});
+    const int shown = m_dados->fetchedCount();
+    TF_Listagem listagem;
+    listagem.CriaRelatorio(m_grid.get());
+    listagem.setTitulo(QStringLiteral("Listagem de Teste"));
+    const QString pdf = m_dir.filePath(QStringLiteral("longa.pdf"));
+
+    int drawnFirst = -1, knownFirst = 0, last = 0, kept = 0;
+    QString firstText, lastText;
+    bool saved = false;
+    ui::onNextModal([&](QDialog* dialog) {
+        auto* preview = qobject_cast<report::PreviewWindow*>(dialog);
+        QVERIFY(preview);
+        drawnFirst = preview->pages().drawnPages();
+        knownFirst = preview->pages().knownPageCount();
+        firstText = shownText(*preview, m_dir.filePath(QStringLiteral("primeira.pdf")));
+        preview->showLastPage();
+        last = preview->currentPage();
+        kept = preview->pages().keptPages();
+        lastText = shownText(*preview, m_dir.filePath(QStringLiteral("ultima.pdf")));
+        saved = preview->saveAsPdfAsking(pdf);
+        preview->reject();
+    });
+    listagem.Preview();
+    QCOMPARE(ui::pendingModalActions(), 0);
+
+    QCOMPARE(drawnFirst, 1);
+    QCOMPARE(knownFirst, -1);
+    QCOMPARE(m_dados->fetchedCount(), shown);
+    QVERIFY2(last >= 20, qPrintable(QString::number(last)));
+    QVERIFY(kept <= report::PreviewPages::Kept);
+    QVERIFY(saved);
+    const QStringList pages = pdfprobe::pages(pdf);
+    QCOMPARE(pages.size(), last);
+    QCOMPARE(numbersIn(firstText), numbersIn(pages.constFirst()));
+    QCOMPARE(numbersIn(lastText), numbersIn(pages.constLast()));
+    QVERIFY(numbersIn(pages.constLast()).contains(QStringLiteral("200")));
+    QVERIFY(numbersIn(pages.constFirst()).startsWith(QStringLiteral("1")));
 }
 
 QTEST_MAIN(tst_Listagem)

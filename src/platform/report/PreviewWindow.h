@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/report/PageView.h"
+#include "platform/report/PreviewPages.h"
+
 #include <QDialog>
-#include <QPrinter>
 
 #include <exception>
 
 class QAction;
-class QPrintPreviewWidget;
+class QLabel;
+class QPaintDevice;
 
 namespace report {
 
@@ -17,6 +20,11 @@ class Report;
 // while drawing, printing, saving or exporting closes the window and is thrown again by
 // showPreview (or rethrowFailure), so that it reaches the caller's error handling instead of
 // crossing the event loop.
+//
+// The first page shows as soon as it is drawn; the others are drawn when they are turned to
+// (PreviewPages), and the number of pages shows once the last one has been reached. Printing and
+// saving count the pages first, ask before a large output, and show their progress with
+// "Cancelar" once they have run for a moment.
 class PreviewWindow final : public QDialog
 {
     Q_OBJECT
@@ -25,10 +33,19 @@ public:
     PreviewWindow(Report& report, const QString& caption, QWidget* parent = nullptr);
     ~PreviewWindow() override;
 
-    // Draws the pages for the preview now; throws what the report threw.
+    // Draws the first page now; throws what the report threw.
     void updatePages();
-    int pageCount() const;
-    QPrintPreviewWidget* previewWidget() const { return preview_; }
+    // The number of pages, laying the report out to its end when that is not known yet.
+    int pageCount();
+    PageView* previewWidget() const { return view_; }
+    // The page shown (0: none); turns to a page, to the last one. Beyond the last page shows the
+    // last one.
+    int currentPage() const { return current_; }
+    void showPage(int number);
+    void showLastPage();
+    const PreviewPages& pages() const { return pages_; }
+    // What the window says about the page shown: "Página 3 de 12".
+    QString pageText() const;
 
     // The commands of the tool bar: print asks for a printer first, save asks for a file name.
     void printWithDialog();
@@ -39,16 +56,30 @@ public:
     static const QString ExportCommand;
     // Writes the report to a PDF file without asking; throws ReportError.
     void saveAsPdf(const QString& path);
+    // Writes the report to a PDF file as the save command does once the file is chosen: counts
+    // the pages, asks before a large output, shows the progress; false when nothing was written
+    // because the user said no or cancelled. Throws ReportError.
+    bool saveAsPdfAsking(const QString& path);
 
     void rethrowFailure();
 
+    // Outputs of this many pages or more are confirmed before printing or saving (1,000).
+    static void setLargeOutputPages(int pages);
+    static int largeOutputPages();
+    // Milliseconds a long task runs before its progress bar shows (500); tests show it at once.
+    static void setProgressDelay(int milliseconds);
+
 private:
-    void paintPages(QPrinter* printer);
     void fail(std::exception_ptr failure);
+    void showPicture(int number, std::shared_ptr<const QPicture> picture);
+    // Asks before an output of many pages; `verb` says what is done ("imprimir").
+    bool confirmLarge(int pages, const QString& verb);
 
     Report& report_;
-    QPrinter printer_;
-    QPrintPreviewWidget* preview_;
+    PreviewPages pages_;
+    PageView* view_;
+    QLabel* pageLabel_;
+    int current_ = 0;
     QAction* exportAction_ = nullptr;
     std::exception_ptr failure_;
 };

@@ -48,61 +48,119 @@ void Renderer::prepare()
     }
 }
 
+Renderer::~Renderer()
+{
+    finish();
+}
+
 int Renderer::run(PageSink& sink, int pageCount)
 {
+    // Every way out of this function ends the reading, an exception from a printable included.
+    struct EndOfReading
+    {
+        Renderer& renderer;
+        ~EndOfReading() { renderer.finish(); }
+    } endOfReading{*this};
+    if (!start(sink, pageCount))
+        return 0;
+    while (nextPage()) {
+    }
+    return context_.pageNumber;
+}
+
+bool Renderer::start(PageSink& sink, int pageCount)
+{
+    finish();
     sink_ = &sink;
     context_.pageCount = pageCount;
     context_.pageNumber = 0;
     context_.printedRows = 0;
+    context_.hasRow = false;
+    pending_ = false;
+    phase_ = Phase::Done;
     prepare();
 
     DataSource* data = context_.data;
-    // Every way out of this function ends the reading, an exception from a printable included.
-    struct EndOfReading
-    {
-        DataSource* data;
-        ~EndOfReading()
-        {
-            if (data)
-                data->finish();
-        }
-    } endOfReading{data};
-    bool hasRow = data && data->first();
-    if (!hasRow && !report_.printIfEmpty())
-        return 0;
+    // The reading counts as begun before first(), so that a failing first() is ended too.
+    reading_ = data != nullptr;
+    hasRow_ = data && data->first();
+    if (!hasRow_ && !report_.printIfEmpty()) {
+        finish();
+        return false;
+    }
+    phase_ = Phase::Rows;
+    return true;
+}
 
+void Renderer::finish()
+{
+    if (reading_) {
+        reading_ = false;
+        context_.data->finish();
+    }
+}
+
+bool Renderer::nextPage()
+{
+    if (phase_ == Phase::Done)
+        return false;
     startPage();
-    Band& detail = report_.detail();
-    while (hasRow) {
-        context_.hasRow = true;
-        if (wantsToPrint(detail)) {
-            const qreal height = measure(detail);
-            if (cursor_ + height > footerTop_ + kEpsilon && cursor_ > bodyTop_ + kEpsilon) {
-                finishPage();
-                startPage();
-            }
+    DataSource* data = context_.data;
+
+    auto fits = [this](qreal height) {
+        return !(cursor_ + height > footerTop_ + kEpsilon && cursor_ > bodyTop_ + kEpsilon);
+    };
+    // The page ends here; the band measured last opens the next one.
+    auto breakBefore = [this](qreal height) {
+        pending_ = true;
+        pendingHeight_ = height;
+        finishPage();
+        return true;
+    };
+
+    Band& summary = report_.summary();
+    if (phase_ == Phase::Rows) {
+        Band& detail = report_.detail();
+        auto placeDetail = [&](qreal height) {
             draw(detail, cursor_, height);
             cursor_ += height;
             ++context_.printedRows;
             for (Expression* expression : expressions_)
                 expression->accumulate(*data);
+        };
+        if (pending_) {
+            pending_ = false;
+            placeDetail(pendingHeight_);
+            hasRow_ = data->next();
         }
-        hasRow = data->next();
-    }
-    context_.hasRow = false;
-
-    Band& summary = report_.summary();
-    if (wantsToPrint(summary)) {
-        const qreal height = measure(summary);
-        if (cursor_ + height > footerTop_ + kEpsilon && cursor_ > bodyTop_ + kEpsilon) {
-            finishPage();
-            startPage();
+        while (hasRow_) {
+            context_.hasRow = true;
+            if (wantsToPrint(detail)) {
+                const qreal height = measure(detail);
+                if (!fits(height))
+                    return breakBefore(height);
+                placeDetail(height);
+            }
+            hasRow_ = data->next();
         }
-        draw(summary, cursor_, height);
-        cursor_ += height;
+        context_.hasRow = false;
+        phase_ = Phase::Summary;
+        if (wantsToPrint(summary)) {
+            const qreal height = measure(summary);
+            if (!fits(height))
+                return breakBefore(height);
+            draw(summary, cursor_, height);
+            cursor_ += height;
+        }
+    } else if (pending_) {
+        pending_ = false;
+        draw(summary, cursor_, pendingHeight_);
+        cursor_ += pendingHeight_;
     }
     finishPage();
-    return context_.pageNumber;
+    phase_ = Phase::Done;
+    finish();
+    return false;
 }
 
 void Renderer::startPage()

@@ -27,11 +27,32 @@ public:
 
     // The device gives the resolution and the font metrics; it need not be painted on.
     Renderer(Report& report, const QPaintDevice* device);
+    // Ends a reading still open.
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
 
     // Returns the number of pages; pageCount is what page-count printables show (0: unknown).
     int run(PageSink& sink, int pageCount);
 
+    // The same, one page at a time: start() reads the first row and tells whether there is a
+    // page at all; each nextPage() lays out (and, when the sink gives a painter, draws) one page
+    // and tells whether another follows. The reading stays open between pages and ends after the
+    // last page, with finish() or when the renderer goes.
+    bool start(PageSink& sink, int pageCount);
+    bool nextPage();
+    void finish();
+    // Pages begun so far.
+    int pageNumber() const { return context_.pageNumber; }
+
 private:
+    enum class Phase
+    {
+        Rows,    // detail rows remain (or a row waits for the next page)
+        Summary, // the rows are done: the summary, then the last footer
+        Done
+    };
+
     void prepare();
     void startPage();
     void finishPage();
@@ -51,6 +72,12 @@ private:
     qreal cursor_ = 0;
     qreal bodyTop_ = 0;
     qreal footerTop_ = 0;
+    Phase phase_ = Phase::Done;
+    bool reading_ = false;
+    bool hasRow_ = false;
+    // A band measured (its before-print handler run) that did not fit on the page before.
+    bool pending_ = false;
+    qreal pendingHeight_ = 0;
 };
 
 } // namespace report

@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 #include <array>
+#include <memory>
 
 namespace report {
 
@@ -41,6 +43,17 @@ public:
     {
         if (painter_.isActive() && !painter_.end())
             throw ReportError("Não foi possível concluir a saída do relatório.");
+    }
+
+    // The output is given up: a print job is aborted, a file is closed to be thrown away.
+    void abandon()
+    {
+        if (!painter_.isActive())
+            return;
+        if (auto* printer = dynamic_cast<QPrinter*>(device_))
+            printer->abort();
+        if (painter_.isActive())
+            painter_.end();
     }
 
 private:
@@ -152,13 +165,28 @@ bool Report::needsPageCount() const
     return false;
 }
 
-int Report::measurePages(const QPaintDevice* device)
+int Report::measurePages(const QPaintDevice* device, const Progress& progress)
 {
     std::array<BandState, kAllBands.size()> saved;
     for (std::size_t i = 0; i < kAllBands.size(); ++i)
         saved[i] = {band(kAllBands[i]).color(), band(kAllBands[i]).isEnabled()};
     MeasureSink sink;
-    const int pages = Renderer(*this, device).run(sink, 0);
+    int pages = 0;
+    {
+        Renderer renderer(*this, device);
+        if (renderer.start(sink, 0)) {
+            bool more = true;
+            while (more) {
+                more = renderer.nextPage();
+                if (progress && !progress(renderer.pageNumber())) {
+                    pages = Stopped;
+                    break;
+                }
+            }
+            if (pages != Stopped)
+                pages = renderer.pageNumber();
+        }
+    }
     for (std::size_t i = 0; i < kAllBands.size(); ++i) {
         band(kAllBands[i]).setColor(saved[i].color);
         band(kAllBands[i]).setEnabled(saved[i].enabled);
@@ -174,7 +202,7 @@ bool Report::runBeforePrint()
     return print;
 }
 
-int Report::render(QPagedPaintDevice* device)
+void Report::setUpDevice(QPagedPaintDevice* device) const
 {
     if (auto* printer = dynamic_cast<QPrinter*>(device)) {
         printer->setFullPage(true);
@@ -184,32 +212,71 @@ int Report::render(QPagedPaintDevice* device)
     } else {
         device->setPageLayout(QPageLayout(pageSize_, orientation_, QMarginsF(), QPageLayout::Millimeter));
     }
-    if (!runBeforePrint())
-        return 0;
+}
 
-    const int pageCount = needsPageCount() ? measurePages(device) : 0;
+int Report::beginRendering(const QPaintDevice* device)
+{
+    if (!runBeforePrint())
+        return -1;
+    return needsPageCount() ? measurePages(device) : 0;
+}
+
+int Report::render(QPagedPaintDevice* device, const Progress& progress)
+{
+    setUpDevice(device);
+    const int pageCount = beginRendering(device);
+    if (pageCount < 0)
+        return 0;
     DeviceSink sink(device);
-    const int pages = Renderer(*this, device).run(sink, pageCount);
-    sink.finish();
+    Renderer renderer(*this, device);
+    if (!renderer.start(sink, pageCount))
+        return 0;
+    try {
+        bool more = true;
+        while (more) {
+            more = renderer.nextPage();
+            if (progress && !progress(renderer.pageNumber())) {
+                renderer.finish();
+                sink.abandon();
+                return Stopped;
+            }
+        }
+        sink.finish();
+    } catch (...) {
+        renderer.finish();
+        sink.abandon();
+        throw;
+    }
+    return renderer.pageNumber();
+}
+
+int Report::renderToPdf(const QString& path, const Progress& progress)
+{
+    QSaveFile file(path);
+    // Where no file can be made beside the target, the writer is given the target itself: it
+    // fails to begin there as well, or writes the one file it can.
+    const bool saving = file.open(QIODevice::WriteOnly);
+    int pages = 0;
+    try {
+        const auto writer = saving ? std::make_unique<QPdfWriter>(&file) : std::make_unique<QPdfWriter>(path);
+        writer->setResolution(kPdfResolution);
+        writer->setTitle(title_);
+        pages = render(writer.get(), progress);
+    } catch (const ReportError&) {
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
+    }
+    if (saving) {
+        if (pages <= 0)
+            file.cancelWriting();
+        else if (!file.commit())
+            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
+    }
     return pages;
 }
 
-int Report::renderToPdf(const QString& path)
+int Report::print(QPrinter* printer, const Progress& progress)
 {
-    QPdfWriter writer(path);
-    writer.setResolution(kPdfResolution);
-    writer.setTitle(title_);
-    try {
-        return render(&writer);
-    } catch (const ReportError&) {
-        throw ReportError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
-    }
-}
-
-int Report::print(QPrinter* printer)
-{
-    return render(printer);
+    return render(printer, progress);
 }
 
 QImage Report::renderPage(int pageNumber, int dotsPerInch)
@@ -221,12 +288,18 @@ QImage Report::renderPage(int pageNumber, int dotsPerInch)
     image.setDotsPerMeterX(dotsPerMeter);
     image.setDotsPerMeterY(dotsPerMeter);
     image.fill(Qt::white);
-    if (!runBeforePrint())
+    const int pageCount = beginRendering(&image);
+    if (pageCount < 0)
         return {};
-
-    const int pageCount = needsPageCount() ? measurePages(&image) : 0;
     ImageSink sink(image, pageNumber);
-    Renderer(*this, &image).run(sink, pageCount);
+    {
+        // The pages after the wanted one are not laid out.
+        Renderer renderer(*this, &image);
+        if (renderer.start(sink, pageCount)) {
+            while (renderer.nextPage() && renderer.pageNumber() < pageNumber) {
+            }
+        }
+    }
     sink.finish();
     return sink.drawn() ? image : QImage();
 }
@@ -237,9 +310,14 @@ int Report::pageCount()
     const int dotsPerMeter = qRound(kPdfResolution / 0.0254);
     probe.setDotsPerMeterX(dotsPerMeter);
     probe.setDotsPerMeterY(dotsPerMeter);
+    return pageCount(&probe);
+}
+
+int Report::pageCount(const QPaintDevice* device, const Progress& progress)
+{
     if (!runBeforePrint())
         return 0;
-    return measurePages(&probe);
+    return measurePages(device, progress);
 }
 
 } // namespace report

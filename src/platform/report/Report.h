@@ -40,6 +40,10 @@ public:
     };
     // Called once at the start of each rendering; clearing `print` produces nothing.
     using BeforePrint = std::function<void(Report& report, bool& print)>;
+    // Told the number of pages done after each page of a long task; returning false stops it.
+    using Progress = std::function<bool(int pages)>;
+    // What a task stopped by its progress returns instead of a number of pages.
+    static constexpr int Stopped = -1;
 
     Report();
     ~Report();
@@ -92,24 +96,35 @@ public:
     qreal bandWidth() const;
 
     // Draws the report on any paged device, setting its page size and orientation; returns the
-    // number of pages (0: nothing was drawn and the device was not opened).
-    int render(QPagedPaintDevice* device);
-    // Writes a PDF file; with no page to print no file is written. Throws ReportError when the
+    // number of pages (0: nothing was drawn and the device was not opened), or Stopped.
+    int render(QPagedPaintDevice* device, const Progress& progress = {});
+    // Writes a PDF file; with no page to print no file is written. The file is written beside its
+    // target under a temporary name and takes the target's name only when whole: a stopped or
+    // failed rendering leaves no file and an existing file as it was. Throws ReportError when the
     // file cannot be written.
-    int renderToPdf(const QString& path);
-    int print(QPrinter* printer);
+    int renderToPdf(const QString& path, const Progress& progress = {});
+    // A stopped print job is aborted.
+    int print(QPrinter* printer, const Progress& progress = {});
     // One page as an image at the given resolution, through the same drawing code; a null image
     // when the report has no such page.
     QImage renderPage(int pageNumber, int dotsPerInch);
-    // The number of pages, found by laying the report out without drawing.
+    // The number of pages, found by laying the report out without drawing (at the resolution of
+    // the PDF files, or of the device given); Stopped when the progress stopped it.
     int pageCount();
+    int pageCount(const QPaintDevice* device, const Progress& progress = {});
+    // Sets a paged device up for this report: its page size and orientation, no margins.
+    void setUpDevice(QPagedPaintDevice* device) const;
+    // Before a rendering driven page by page (Renderer::start): runs the report's before-print
+    // handler and, when a printable shows the page count, counts the pages. Returns the page count
+    // to give the renderer (0 when none is shown), or -1 when the report is not to print.
+    int beginRendering(const QPaintDevice* device);
 
 private:
     friend class Renderer;
 
     bool needsPageCount() const;
     // Lays out without drawing, leaving the bands as they were.
-    int measurePages(const QPaintDevice* device);
+    int measurePages(const QPaintDevice* device, const Progress& progress = {});
     bool runBeforePrint();
 
     QPageSize pageSize_;
