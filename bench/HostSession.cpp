@@ -30,7 +30,7 @@ void run(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 HostSession::HostSession()
 {
     hostdb::Driver::registerDriver();
-    Library::load(pluginParts());
+    Library::load(partesDoPlugin());
 }
 
 HostSession::~HostSession()

@@ -37,6 +37,8 @@ endfunction()
 function(qorta_layer layer)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SEES;SOURCES")
   add_library(qorta_${layer} STATIC ${arg_SOURCES})
+  # A text is QStringLiteral, QLatin1String or QString::fromUtf8, never a bare const char*.
+  target_compile_definitions(qorta_${layer} PRIVATE QT_NO_CAST_FROM_ASCII)
   foreach(below IN LISTS arg_SEES)
     target_link_libraries(qorta_${layer} PUBLIC qorta_${below})
   endforeach()

@@ -108,13 +108,13 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* parent)
 
 TF_DetailGrid2::~TF_DetailGrid2() = default;
 
-QToolButton* TF_DetailGrid2::addToolButton(const QString& objectName, const QString& caption,
+QToolButton* TF_DetailGrid2::adicionaBotao(const QString& objectName, const QString& caption,
                                            const QString& hint)
 {
     return Panel_ToolBar->addButton(objectName, caption, hint, 76);
 }
 
-QWidget* TF_DetailGrid2::addToolSeparator(const QString& objectName)
+QWidget* TF_DetailGrid2::adicionaSeparador(const QString& objectName)
 {
     return Panel_ToolBar->addSeparator(objectName);
 }

@@ -103,7 +103,7 @@ public:
     ui::EnterAsTab* EnterAsTab = nullptr;
 
     // The view-only lock's record, entry 0 included (its show handler).
-    int savedObjectsCount() const { return SavedObjectsCount; }
+    int objetosSalvos() const { return SavedObjectsCount; }
     const QList<TSavedObject>& savedObjects() const { return SavedObjects; }
 
 protected:
@@ -112,8 +112,8 @@ protected:
     void changeEvent(QEvent* event) override;
     void reject() override;
     // Adds a tool bar button after the base's three.
-    QToolButton* addToolButton(const QString& objectName, const QString& caption, const QString& hint);
-    QWidget* addToolSeparator(const QString& objectName);
+    QToolButton* adicionaBotao(const QString& objectName, const QString& caption, const QString& hint);
+    QWidget* adicionaSeparador(const QString& objectName);
     // Undoes the running transaction of a failed save. A rollback that fails as well (the
     // connection is gone, and the server undoes the work by itself) must neither hide the failure
     // the user has to read nor skip putting the record back.

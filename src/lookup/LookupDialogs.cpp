@@ -17,7 +17,7 @@ template <typename Dialog> void libera(Dialog*& global)
 
 } // namespace
 
-void createLookupDialogs(QObject* owner)
+void criaPesquisas(QObject* owner)
 {
     // The dialogs are top-level windows, so the application object (owner) holds them through
     // Library::adopt rather than as QObject children.
@@ -32,7 +32,7 @@ void createLookupDialogs(QObject* owner)
     Library::adopt(F_PesquisaGlobal5Report);
 }
 
-void freeLookupDialogs()
+void liberaPesquisas()
 {
     libera(F_PesquisaGlobal);
     libera(F_PesquisaGlobal2);

@@ -12,7 +12,7 @@ namespace {
 // Runs when the host loads the library, after every module's own initialisation.
 __attribute__((constructor)) void loadLibrary()
 {
-    Library::load(pluginParts());
+    Library::load(partesDoPlugin());
 }
 
 // Runs when the host unloads the library: the application object destroys what LibExit left.

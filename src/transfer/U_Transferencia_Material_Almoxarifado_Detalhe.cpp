@@ -129,10 +129,10 @@ TF_Transferencia_Material_Almoxarifado_Detalhe::TF_Transferencia_Material_Almoxa
 // "&Imprime" on the tool bar, between separators.
 void TF_Transferencia_Material_Almoxarifado_Detalhe::montaBarra()
 {
-    addToolSeparator(QStringLiteral("ToolSeparator1"));
-    B_Print = addToolButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
+    adicionaSeparador(QStringLiteral("ToolSeparator1"));
+    B_Print = adicionaBotao(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
                             QStringLiteral("Imprime Documento"));
-    addToolSeparator(QStringLiteral("ToolSeparator2"));
+    adicionaSeparador(QStringLiteral("ToolSeparator2"));
 }
 
 // The header record's data source, the items with their update statements, the output invoice
@@ -468,12 +468,12 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe::ligaCabecalho()
 void TF_Transferencia_Material_Almoxarifado_Detalhe::habilita(QWidget* controle, bool habilitado)
 {
     // The read-only mode of a user without update permission has the last word.
-    controle->setEnabled(habilitado && savedObjectsCount() == 0);
+    controle->setEnabled(habilitado && objetosSalvos() == 0);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::habilita(QAction* item, bool habilitado)
 {
-    item->setEnabled(habilitado && savedObjectsCount() == 0);
+    item->setEnabled(habilitado && objetosSalvos() == 0);
 }
 
 void TF_Transferencia_Material_Almoxarifado_Detalhe::comandosItem(bool habilitados)

@@ -537,12 +537,12 @@ void tst_DetailGrid2::viewOnlyLock()
             QVERIFY(f.DBGrid2->isReadOnly());
             QVERIFY(f.EditNome->isEnabled());
             // The record: the show handler first, then one entry per locked control.
-            QCOMPARE(f.savedObjectsCount(), 1 + 4 + 5 + 2);
-            QCOMPARE(f.savedObjects().size(), f.savedObjectsCount());
+            QCOMPARE(f.objetosSalvos(), 1 + 4 + 5 + 2);
+            QCOMPARE(f.savedObjects().size(), f.objetosSalvos());
             QVERIFY(!f.OnShow);
             // A later activation (after a lookup dialog closes) records nothing more.
             f.FormActivate();
-            QCOMPARE(f.savedObjectsCount(), 1 + 4 + 5 + 2);
+            QCOMPARE(f.objetosSalvos(), 1 + 4 + 5 + 2);
             QVERIFY(f.B_Sair->isEnabled());
             // Typing and leaving asks nothing and changes nothing.
             typeInto(f.EditNome, QStringLiteral("Alterado"));
@@ -576,7 +576,7 @@ void tst_DetailGrid2::novoRegistroRestoresTheLockedStates()
 
     run([&] { f.NovoRegistro(&dados); },
         [&](TF_Teste& f) {
-            QCOMPARE(f.savedObjectsCount(), 0);
+            QCOMPARE(f.objetosSalvos(), 0);
             QCOMPARE(dados.state(), State::Insert);
             for (QToolButton* b : {f.B_Novo, f.B_Grava, f.B_Pesquisa, f.B_Sair})
                 QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));

@@ -39,8 +39,8 @@ constexpr int MaterialAspas = 990002;
 inline std::unique_ptr<testsupport::LibrarySession> abreSessao()
 {
     testsupport::LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     auto sessao = std::make_unique<testsupport::LibrarySession>(options);
     const QSqlDatabase db = sessao->db();
     using testsupport::exec;

@@ -26,8 +26,8 @@ namespace {
 testsupport::LibrarySession::Options opcoes()
 {
     testsupport::LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     return options;
 }
 

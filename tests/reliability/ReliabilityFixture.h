@@ -192,7 +192,7 @@ public:
             throw std::runtime_error(erp.lastError().text().toStdString());
         testsupport::exec(erp, QStringLiteral("BEGIN QORTA.SET_NLS_PARAMETERS; END;"));
         testsupport::exec(erp, QStringLiteral("BEGIN QORTA.PKG_QORTA.SET_EMPRESA(1); END;"));
-        Library::load(pluginParts());
+        Library::load(partesDoPlugin());
         // The host's hand-over in one transaction: one commit instead of four.
         erp.transaction();
         const QList<QPair<QString, QString>> rows{{QStringLiteral("SERVER NAME"), m_dir.path()},

@@ -139,9 +139,9 @@ public:
             if (!q.exec())
                 fail(q.lastError().text());
         }
-        Library::Parts parts = pluginParts();
-        parts.createLookups = &createLookupDialogs;
-        parts.freeLookups = &freeLookupDialogs;
+        Library::Parts parts = partesDoPlugin();
+        parts.createLookups = &criaPesquisas;
+        parts.freeLookups = &liberaPesquisas;
         Library::load(parts);
         Library::DBSync(QStringLiteral("erp"));
         ui::setPrompter(&m_user);

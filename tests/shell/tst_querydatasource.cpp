@@ -182,7 +182,7 @@ void tst_QueryDataSource::initTestCase()
 void tst_QueryDataSource::init()
 {
     LibrarySession::Options options;
-    options.parts = pluginParts();
+    options.parts = partesDoPlugin();
     m_session = std::make_unique<LibrarySession>(options);
 }
 

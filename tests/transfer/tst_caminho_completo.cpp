@@ -78,7 +78,7 @@ private:
 void tst_CaminhoCompleto::init()
 {
     LibrarySession::Options options;
-    options.parts = pluginParts();
+    options.parts = partesDoPlugin();
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();
     m_erros.clear();

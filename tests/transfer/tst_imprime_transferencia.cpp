@@ -60,8 +60,8 @@ private:
 void tst_ImprimeTransferencia::init()
 {
     LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();
     exec(db(), "INSERT INTO QORTA_MAT.TRANSFERENCIA (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, "

@@ -53,7 +53,7 @@ private:
 void tst_ListWindow::init()
 {
     LibrarySession::Options options;
-    options.parts = pluginParts();
+    options.parts = partesDoPlugin();
     options.demo.transfers = 2200; // more shown (pending and carried out) than the window holds
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();

@@ -74,8 +74,8 @@ private:
 void tst_NotaSaida::init()
 {
     LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();
     m_lista = std::make_unique<TF_Transferencia_Material_Almoxarifado>();

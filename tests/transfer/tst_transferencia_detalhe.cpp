@@ -93,8 +93,8 @@ private:
 void tst_TransferenciaDetalhe::init()
 {
     LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     m_session = std::make_unique<LibrarySession>(options);
     m_prompter = std::make_unique<ui::ScriptedPrompter>();
     // A failure no test expects is recorded instead of waiting in the error dialog.
@@ -770,8 +770,8 @@ void tst_TransferenciaDetalhe::somenteLeituraSemPermissao()
     m_session.reset();
     LibrarySession::Options options;
     options.user = "CONSULTA";
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     m_session = std::make_unique<LibrarySession>(options);
     m_lista = std::make_unique<TF_Transferencia_Material_Almoxarifado>();
     QList<bool> comandos;

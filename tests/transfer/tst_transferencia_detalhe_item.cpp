@@ -120,8 +120,8 @@ private:
 void tst_TransferenciaDetalheItem::init()
 {
     LibrarySession::Options options;
-    options.parts.createLookups = &createLookupDialogs;
-    options.parts.freeLookups = &freeLookupDialogs;
+    options.parts.createLookups = &criaPesquisas;
+    options.parts.freeLookups = &liberaPesquisas;
     m_session = std::make_unique<LibrarySession>(options);
     m_erros.clear();
     ui::ExceptionHandler::install(

@@ -43,7 +43,7 @@ void answerLogin(const QString& user, bool confirm)
 LibrarySession::Options withPlugin()
 {
     LibrarySession::Options o;
-    o.parts = pluginParts();
+    o.parts = partesDoPlugin();
     return o;
 }
 

@@ -17,7 +17,8 @@ class TemporaryQuery final : public Query
 public:
     static constexpr const char* DefaultDatabase = "Data_Base";
 
-    explicit TemporaryQuery(const QStringList& lines = {}, const QString& databaseName = DefaultDatabase);
+    explicit TemporaryQuery(const QStringList& lines = {},
+                            const QString& databaseName = QLatin1String(DefaultDatabase));
     ~TemporaryQuery() override;
 };
 

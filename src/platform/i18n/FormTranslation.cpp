@@ -11,38 +11,38 @@
 
 namespace i18n {
 
-FormTranslation::FormTranslation(QWidget* form, LanguageDispatcher* dispatcher) : QObject(form), form_(form)
+FormTranslation::FormTranslation(QWidget* form, LanguageDispatcher* dispatcher) : QObject(form), m_form(form)
 {
     setDispatcher(dispatcher);
 }
 
 void FormTranslation::setDispatcher(LanguageDispatcher* dispatcher)
 {
-    QObject::disconnect(connection_);
-    dispatcher_ = dispatcher;
+    QObject::disconnect(m_connection);
+    m_dispatcher = dispatcher;
     if (dispatcher)
-        connection_ =
+        m_connection =
             connect(dispatcher, &LanguageDispatcher::languageChanged, this, &FormTranslation::apply);
     apply();
 }
 
 int FormTranslation::language() const
 {
-    return dispatcher_ ? dispatcher_->activeLanguage() : 1;
+    return m_dispatcher ? m_dispatcher->activeLanguage() : 1;
 }
 
 void FormTranslation::add(const QString& objectName, const QStringList& captions)
 {
-    if (!table_.contains(objectName))
-        order_.append(objectName);
-    table_.insert(objectName, captions);
+    if (!m_table.contains(objectName))
+        m_order.append(objectName);
+    m_table.insert(objectName, captions);
     applyEntry(objectName, caption(objectName, language()));
 }
 
 QString FormTranslation::caption(const QString& objectName, int number) const
 {
-    const auto entry = table_.constFind(objectName);
-    if (entry == table_.constEnd() || entry->isEmpty())
+    const auto entry = m_table.constFind(objectName);
+    if (entry == m_table.constEnd() || entry->isEmpty())
         return {};
     const QString translated = entry->value(number - 1);
     return translated.isEmpty() ? entry->first() : translated;
@@ -51,15 +51,15 @@ QString FormTranslation::caption(const QString& objectName, int number) const
 void FormTranslation::apply()
 {
     const int number = language();
-    for (const QString& name : std::as_const(order_))
+    for (const QString& name : std::as_const(m_order))
         applyEntry(name, caption(name, number));
 }
 
 void FormTranslation::applyEntry(const QString& objectName, const QString& text)
 {
-    if (!form_ || text.isEmpty())
+    if (!m_form || text.isEmpty())
         return;
-    for (QObject* object : form_->findChildren<QObject*>(objectName)) {
+    for (QObject* object : m_form->findChildren<QObject*>(objectName)) {
         if (auto* action = qobject_cast<QAction*>(object))
             action->setText(text);
         else if (auto* menu = qobject_cast<QMenu*>(object))

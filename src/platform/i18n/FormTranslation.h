@@ -24,7 +24,7 @@ public:
     explicit FormTranslation(QWidget* form, LanguageDispatcher* dispatcher = nullptr);
 
     void setDispatcher(LanguageDispatcher* dispatcher);
-    LanguageDispatcher* dispatcher() const { return dispatcher_; }
+    LanguageDispatcher* dispatcher() const { return m_dispatcher; }
 
     void add(const QString& objectName, const QStringList& captions);
     // The caption of objectName in language number; empty when the name is not in the table.
@@ -38,11 +38,11 @@ public:
 private:
     void applyEntry(const QString& objectName, const QString& text);
 
-    QPointer<QWidget> form_;
-    QPointer<LanguageDispatcher> dispatcher_;
-    QMetaObject::Connection connection_;
-    QHash<QString, QStringList> table_;
-    QStringList order_;
+    QPointer<QWidget> m_form;
+    QPointer<LanguageDispatcher> m_dispatcher;
+    QMetaObject::Connection m_connection;
+    QHash<QString, QStringList> m_table;
+    QStringList m_order;
 };
 
 } // namespace i18n

@@ -3,23 +3,23 @@
 namespace i18n {
 
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
-    : QObject(parent), names_{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+    : QObject(parent), m_names{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
                               QStringLiteral("English")}
 {
 }
 
 QString LanguageDispatcher::languageName(int number) const
 {
-    return number >= 1 && number <= languageCount() ? names_.at(number - 1) : QString();
+    return number >= 1 && number <= languageCount() ? m_names.at(number - 1) : QString();
 }
 
 void LanguageDispatcher::setActiveLanguage(int number)
 {
     const int language = number >= 1 && number <= languageCount() ? number : 1;
-    if (language == active_)
+    if (language == m_active)
         return;
-    active_ = language;
-    emit languageChanged(active_);
+    m_active = language;
+    emit languageChanged(m_active);
 }
 
 } // namespace i18n

@@ -14,10 +14,10 @@ class LanguageDispatcher final : public QObject
 public:
     explicit LanguageDispatcher(QObject* parent = nullptr);
 
-    int languageCount() const { return static_cast<int>(names_.size()); }
+    int languageCount() const { return static_cast<int>(m_names.size()); }
     // The name of language number (1-based); empty for a number outside the list.
     QString languageName(int number) const;
-    int activeLanguage() const { return active_; }
+    int activeLanguage() const { return m_active; }
 
     // Makes number the active language; a number outside 1..languageCount() selects language 1.
     // Emits languageChanged when the active language changes.
@@ -27,8 +27,8 @@ signals:
     void languageChanged(int number);
 
 private:
-    QStringList names_;
-    int active_ = 1;
+    QStringList m_names;
+    int m_active = 1;
 };
 
 } // namespace i18n

@@ -6,15 +6,15 @@
 namespace i18n {
 
 QtBaseTranslation::QtBaseTranslation(QObject* parent)
-    : QObject(parent), folder_(QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
-      hostTranslates_(toolkitIsTranslated())
+    : QObject(parent), m_folder(QLibraryInfo::path(QLibraryInfo::TranslationsPath)),
+      m_hostTranslates(toolkitIsTranslated())
 {
 }
 
 QtBaseTranslation::~QtBaseTranslation()
 {
-    if (installed_ && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(&translator_);
+    if (m_installed && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(&m_translator);
 }
 
 QString QtBaseTranslation::fileBaseName(int number)
@@ -49,22 +49,22 @@ bool QtBaseTranslation::setLanguage(int number)
 {
     if (number < 1 || number > 3)
         number = 1;
-    if (hostTranslates_ || !QCoreApplication::instance())
+    if (m_hostTranslates || !QCoreApplication::instance())
         return false;
-    if (installed_ && number == language_)
+    if (m_installed && number == m_language)
         return true;
-    language_ = number;
+    m_language = number;
     // Loading into the installed translator keeps its place among the application's translators
     // and tells the windows that the language changed.
-    if (!translator_.load(fileBaseName(number), folder_)) {
-        if (installed_)
-            QCoreApplication::removeTranslator(&translator_);
-        installed_ = false;
+    if (!m_translator.load(fileBaseName(number), m_folder)) {
+        if (m_installed)
+            QCoreApplication::removeTranslator(&m_translator);
+        m_installed = false;
         return false;
     }
-    if (!installed_)
-        installed_ = QCoreApplication::installTranslator(&translator_);
-    return installed_;
+    if (!m_installed)
+        m_installed = QCoreApplication::installTranslator(&m_translator);
+    return m_installed;
 }
 
 } // namespace i18n

@@ -27,12 +27,12 @@ public:
     // Returns whether a translation of this object is installed afterwards: false when the host
     // translates the toolkit or when the file is missing (the toolkit then keeps its own texts).
     bool setLanguage(int number);
-    bool isInstalled() const { return installed_; }
-    bool hostTranslatesToolkit() const { return hostTranslates_; }
+    bool isInstalled() const { return m_installed; }
+    bool hostTranslatesToolkit() const { return m_hostTranslates; }
 
     // The folder of the toolkit's translations; tests point it elsewhere.
-    void setFolder(const QString& folder) { folder_ = folder; }
-    QString folder() const { return folder_; }
+    void setFolder(const QString& folder) { m_folder = folder; }
+    QString folder() const { return m_folder; }
 
     // "qtbase_pt_BR", "qtbase_es" or "qtbase_en".
     static QString fileBaseName(int number);
@@ -40,11 +40,11 @@ public:
     static bool toolkitIsTranslated();
 
 private:
-    QTranslator translator_;
-    QString folder_;
-    int language_ = 0;
-    bool installed_ = false;
-    bool hostTranslates_ = false;
+    QTranslator m_translator;
+    QString m_folder;
+    int m_language = 0;
+    bool m_installed = false;
+    bool m_hostTranslates = false;
 };
 
 } // namespace i18n

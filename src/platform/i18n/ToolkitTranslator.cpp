@@ -51,9 +51,9 @@ ToolkitTranslator::ToolkitTranslator(QObject* parent) : QTranslator(parent) {}
 
 void ToolkitTranslator::clear()
 {
-    names_.clear();
-    selected_ = -1;
-    texts_.clear();
+    m_names.clear();
+    m_selected = -1;
+    m_texts.clear();
 }
 
 bool ToolkitTranslator::loadFromFolder(const QString& folder, int languageIndex)
@@ -121,10 +121,10 @@ bool ToolkitTranslator::loadFile(const QString& path, int languageIndex)
     if (count == 0)
         return false;
     for (int i = 0; i < count; ++i)
-        names_.append(names.count(i) ? names[i] : QString());
-    selected_ = std::clamp(languageIndex, 0, count - 1);
-    if (auto found = sections.find(selected_); found != sections.end())
-        texts_ = std::move(found->second);
+        m_names.append(names.count(i) ? names[i] : QString());
+    m_selected = std::clamp(languageIndex, 0, count - 1);
+    if (auto found = sections.find(m_selected); found != sections.end())
+        m_texts = std::move(found->second);
     return true;
 }
 
@@ -142,9 +142,9 @@ QString ToolkitTranslator::translate(const char* context, const char* sourceText
 {
     Q_UNUSED(disambiguation);
     Q_UNUSED(n);
-    if (texts_.isEmpty() || !context || !sourceText)
+    if (m_texts.isEmpty() || !context || !sourceText)
         return {};
-    return texts_.value(lookupKey(QString::fromUtf8(context), QString::fromUtf8(sourceText)));
+    return m_texts.value(lookupKey(QString::fromUtf8(context), QString::fromUtf8(sourceText)));
 }
 
 } // namespace i18n

@@ -48,21 +48,21 @@ public:
     // Returns whether it is active.
     bool activate(const QString& folder = QString());
 
-    QStringList languageNames() const { return names_; }
-    int selectedIndex() const { return selected_; }
-    QString selectedLanguage() const { return names_.value(selected_); }
-    bool isLoaded() const { return selected_ >= 0; }
+    QStringList languageNames() const { return m_names; }
+    int selectedIndex() const { return m_selected; }
+    QString selectedLanguage() const { return m_names.value(m_selected); }
+    bool isLoaded() const { return m_selected >= 0; }
 
     QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
                       int n = -1) const override;
-    bool isEmpty() const override { return texts_.isEmpty(); }
+    bool isEmpty() const override { return m_texts.isEmpty(); }
 
 private:
     void clear();
 
-    QStringList names_;
-    int selected_ = -1;
-    QHash<QString, QString> texts_; // "context/source" -> translation
+    QStringList m_names;
+    int m_selected = -1;
+    QHash<QString, QString> m_texts; // "context/source" -> translation
 };
 
 } // namespace i18n

@@ -6,32 +6,32 @@
 
 namespace report {
 
-Band::Band(Kind kind, Report& report) : kind_(kind), report_(report) {}
+Band::Band(Kind kind, Report& report) : m_kind(kind), m_report(report) {}
 
 Band::~Band() = default;
 
 QFont Band::font() const
 {
-    return font_ ? *font_ : report_.font();
+    return m_font ? *m_font : m_report.font();
 }
 
 void Band::adopt(std::unique_ptr<Printable> printable)
 {
-    printable->band_ = this;
-    printables_.push_back(std::move(printable));
+    printable->m_band = this;
+    m_printables.push_back(std::move(printable));
 }
 
 void Band::remove(Printable* printable)
 {
-    const auto it = std::find_if(printables_.begin(), printables_.end(),
+    const auto it = std::find_if(m_printables.begin(), m_printables.end(),
                                  [printable](const auto& owned) { return owned.get() == printable; });
-    if (it != printables_.end())
-        printables_.erase(it);
+    if (it != m_printables.end())
+        m_printables.erase(it);
 }
 
 Printable* Band::find(const QString& name) const
 {
-    for (const auto& printable : printables_) {
+    for (const auto& printable : m_printables) {
         if (printable->name().compare(name, Qt::CaseInsensitive) == 0)
             return printable.get();
     }
@@ -41,7 +41,7 @@ Printable* Band::find(const QString& name) const
 qreal Band::contentRight() const
 {
     qreal right = 0;
-    for (const auto& printable : printables_)
+    for (const auto& printable : m_printables)
         right = std::max(right, printable->right());
     return right;
 }

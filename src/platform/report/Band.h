@@ -36,31 +36,31 @@ public:
     Band(const Band&) = delete;
     Band& operator=(const Band&) = delete;
 
-    Kind kind() const { return kind_; }
-    Report& report() const { return report_; }
+    Kind kind() const { return m_kind; }
+    Report& report() const { return m_report; }
 
     // Designed height in report units; stretching printables may make a printing taller.
-    qreal height() const { return height_; }
-    void setHeight(qreal height) { height_ = height; }
+    qreal height() const { return m_height; }
+    void setHeight(qreal height) { m_height = height; }
     // Background colour; an invalid colour (the default) leaves the page as it is.
-    QColor color() const { return color_; }
-    void setColor(const QColor& color) { color_ = color; }
-    bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    QColor color() const { return m_color; }
+    void setColor(const QColor& color) { m_color = color; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
     // The font of printables without their own; the report's font unless set.
     QFont font() const;
-    void setFont(const QFont& font) { font_ = font; }
+    void setFont(const QFont& font) { m_font = font; }
     // Lines along the band's edges.
-    Qt::Edges frameEdges() const { return frameEdges_; }
-    void setFrameEdges(Qt::Edges edges) { frameEdges_ = edges; }
-    QColor frameColor() const { return frameColor_; }
-    void setFrameColor(const QColor& color) { frameColor_ = color; }
+    Qt::Edges frameEdges() const { return m_frameEdges; }
+    void setFrameEdges(Qt::Edges edges) { m_frameEdges = edges; }
+    QColor frameColor() const { return m_frameColor; }
+    void setFrameColor(const QColor& color) { m_frameColor = color; }
     // Frame pen width in report units; 0 is the thinnest visible line.
-    qreal frameWidth() const { return frameWidth_; }
-    void setFrameWidth(qreal width) { frameWidth_ = width; }
+    qreal frameWidth() const { return m_frameWidth; }
+    void setFrameWidth(qreal width) { m_frameWidth = width; }
 
-    void setBeforePrint(BeforePrint handler) { beforePrint_ = std::move(handler); }
-    const BeforePrint& beforePrint() const { return beforePrint_; }
+    void setBeforePrint(BeforePrint handler) { m_beforePrint = std::move(handler); }
+    const BeforePrint& beforePrint() const { return m_beforePrint; }
 
     // Creates a printable on this band, owned by it: band.add<Label>("Data :").
     template <class T, class... Args> T& add(Args&&... args)
@@ -73,7 +73,7 @@ public:
     }
     // Deletes a printable of this band.
     void remove(Printable* printable);
-    const std::vector<std::unique_ptr<Printable>>& printables() const { return printables_; }
+    const std::vector<std::unique_ptr<Printable>>& printables() const { return m_printables; }
     Printable* find(const QString& name) const;
     template <class T> T* find(const QString& name) const { return dynamic_cast<T*>(find(name)); }
     // The right edge of the rightmost printable, or 0 for an empty band.
@@ -82,17 +82,17 @@ public:
 private:
     void adopt(std::unique_ptr<Printable> printable);
 
-    Kind kind_;
-    Report& report_;
-    qreal height_ = 0;
-    QColor color_;
-    bool enabled_ = true;
-    std::optional<QFont> font_;
-    Qt::Edges frameEdges_;
-    QColor frameColor_ = Qt::black;
-    qreal frameWidth_ = 0;
-    BeforePrint beforePrint_;
-    std::vector<std::unique_ptr<Printable>> printables_;
+    Kind m_kind;
+    Report& m_report;
+    qreal m_height = 0;
+    QColor m_color;
+    bool m_enabled = true;
+    std::optional<QFont> m_font;
+    Qt::Edges m_frameEdges;
+    QColor m_frameColor = Qt::black;
+    qreal m_frameWidth = 0;
+    BeforePrint m_beforePrint;
+    std::vector<std::unique_ptr<Printable>> m_printables;
 };
 
 } // namespace report

@@ -5,21 +5,21 @@
 
 namespace report {
 
-DataText::DataText(QString field, QString name) : TextPrintable(std::move(name)), field_(std::move(field)) {}
+DataText::DataText(QString field, QString name) : TextPrintable(std::move(name)), m_field(std::move(field)) {}
 
 void DataText::prepare(RenderContext& context)
 {
     TextPrintable::prepare(context);
-    DataSource* source = dataSource_ ? dataSource_ : context.data;
-    kind_ = source ? source->kind(field_) : FieldKind::Other;
+    DataSource* source = m_dataSource ? m_dataSource : context.data;
+    m_kind = source ? source->kind(m_field) : FieldKind::Other;
 }
 
 void DataText::appendText(RenderContext& context, QString& out)
 {
-    if (dataSource_)
-        appendFieldText(out, dataSource_->value(field_), kind_, mask_, context.settings);
+    if (m_dataSource)
+        appendFieldText(out, m_dataSource->value(m_field), m_kind, m_mask, context.settings);
     else if (context.data && context.hasRow)
-        appendFieldText(out, context.data->value(field_), kind_, mask_, context.settings);
+        appendFieldText(out, context.data->value(m_field), m_kind, m_mask, context.settings);
 }
 
 } // namespace report

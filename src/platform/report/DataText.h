@@ -12,14 +12,14 @@ class DataText final : public TextPrintable
 public:
     explicit DataText(QString field = {}, QString name = {});
 
-    const QString& field() const { return field_; }
-    void setField(const QString& field) { field_ = field; }
+    const QString& field() const { return m_field; }
+    void setField(const QString& field) { m_field = field; }
     // Reads the current row of another data source (positioned by the caller, never moved by the
     // report) instead of the report's.
-    DataSource* dataSource() const { return dataSource_; }
-    void setDataSource(DataSource* source) { dataSource_ = source; }
-    const Mask& mask() const { return mask_; }
-    void setMask(const QString& mask) { mask_ = Mask(mask); }
+    DataSource* dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource* source) { m_dataSource = source; }
+    const Mask& mask() const { return m_mask; }
+    void setMask(const QString& mask) { m_mask = Mask(mask); }
 
     void prepare(RenderContext& context) override;
 
@@ -27,10 +27,10 @@ protected:
     void appendText(RenderContext& context, QString& out) override;
 
 private:
-    QString field_;
-    DataSource* dataSource_ = nullptr;
-    Mask mask_;
-    FieldKind kind_ = FieldKind::Other;
+    QString m_field;
+    DataSource* m_dataSource = nullptr;
+    Mask m_mask;
+    FieldKind m_kind = FieldKind::Other;
 };
 
 } // namespace report

@@ -6,34 +6,34 @@
 namespace report {
 
 Expression::Expression(Function function, QString field, QString name)
-    : TextPrintable(std::move(name)), function_(function), field_(std::move(field))
+    : TextPrintable(std::move(name)), m_function(function), m_field(std::move(field))
 {
 }
 
 void Expression::reset()
 {
-    count_ = 0;
-    sum_ = 0;
+    m_count = 0;
+    m_sum = 0;
 }
 
 void Expression::accumulate(const DataSource& data)
 {
-    ++count_;
-    if (function_ == Function::Sum) {
-        const QVariant v = data.value(field_);
+    ++m_count;
+    if (m_function == Function::Sum) {
+        const QVariant v = data.value(m_field);
         bool ok = false;
         const double number = v.isNull() ? 0 : v.toDouble(&ok);
         if (ok)
-            sum_ += number;
+            m_sum += number;
     }
 }
 
 void Expression::appendText(RenderContext& context, QString& out)
 {
-    if (mask_.isEmpty())
+    if (m_mask.isEmpty())
         Mask::appendPlain(out, value(), context.settings);
     else
-        mask_.appendTo(out, value(), context.settings);
+        m_mask.appendTo(out, value(), context.settings);
 }
 
 } // namespace report

@@ -20,14 +20,14 @@ public:
 
     explicit Expression(Function function = Function::Count, QString field = {}, QString name = {});
 
-    Function function() const { return function_; }
-    void setFunction(Function function) { function_ = function; }
-    const QString& field() const { return field_; }
-    void setField(const QString& field) { field_ = field; }
-    const Mask& mask() const { return mask_; }
-    void setMask(const QString& mask) { mask_ = Mask(mask); }
+    Function function() const { return m_function; }
+    void setFunction(Function function) { m_function = function; }
+    const QString& field() const { return m_field; }
+    void setField(const QString& field) { m_field = field; }
+    const Mask& mask() const { return m_mask; }
+    void setMask(const QString& mask) { m_mask = Mask(mask); }
 
-    double value() const { return function_ == Function::Count ? double(count_) : sum_; }
+    double value() const { return m_function == Function::Count ? double(m_count) : m_sum; }
 
     // Called by the renderer at the start of a rendering and after each printed detail row.
     void reset();
@@ -37,11 +37,11 @@ protected:
     void appendText(RenderContext& context, QString& out) override;
 
 private:
-    Function function_;
-    QString field_;
-    Mask mask_;
-    long long count_ = 0;
-    double sum_ = 0;
+    Function m_function;
+    QString m_field;
+    Mask m_mask;
+    long long m_count = 0;
+    double m_sum = 0;
 };
 
 } // namespace report

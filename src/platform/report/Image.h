@@ -12,13 +12,13 @@ class Image final : public Printable
 public:
     explicit Image(QString name = {});
 
-    const QImage& picture() const { return picture_; }
-    void setPicture(const QImage& picture) { picture_ = picture; }
+    const QImage& picture() const { return m_picture; }
+    void setPicture(const QImage& picture) { m_picture = picture; }
 
     void paint(RenderContext& context, QPointF bandOrigin) override;
 
 private:
-    QImage picture_;
+    QImage m_picture;
 };
 
 } // namespace report

@@ -2,11 +2,11 @@
 
 namespace report {
 
-Label::Label(QString text, QString name) : TextPrintable(std::move(name)), text_(std::move(text)) {}
+Label::Label(QString text, QString name) : TextPrintable(std::move(name)), m_text(std::move(text)) {}
 
 void Label::appendText(RenderContext&, QString& out)
 {
-    out += text_;
+    out += m_text;
 }
 
 } // namespace report

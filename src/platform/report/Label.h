@@ -10,14 +10,14 @@ class Label final : public TextPrintable
 public:
     explicit Label(QString text = {}, QString name = {});
 
-    const QString& text() const { return text_; }
-    void setText(const QString& text) { text_ = text; }
+    const QString& text() const { return m_text; }
+    void setText(const QString& text) { m_text = text; }
 
 protected:
     void appendText(RenderContext& context, QString& out) override;
 
 private:
-    QString text_;
+    QString m_text;
 };
 
 } // namespace report

@@ -77,13 +77,13 @@ bool allZero(const char* digits, int count)
 
 } // namespace
 
-Mask::Mask(QStringView pattern) : pattern_(pattern.toString())
+Mask::Mask(QStringView pattern) : m_pattern(pattern.toString())
 {
     if (pattern.isEmpty())
         return;
     qsizetype start = 0;
     QChar quote;
-    for (qsizetype i = 0; i <= pattern.size() && sections_.size() < 3; ++i) {
+    for (qsizetype i = 0; i <= pattern.size() && m_sections.size() < 3; ++i) {
         const bool end = i == pattern.size();
         if (!end && !quote.isNull()) {
             if (pattern[i] == quote)
@@ -96,8 +96,8 @@ Mask::Mask(QStringView pattern) : pattern_(pattern.toString())
         }
         if (end || pattern[i] == QLatin1Char(';')) {
             const QStringView text = pattern.mid(start, i - start);
-            sections_.push_back(parseSection(text));
-            emptySections_.push_back(text.isEmpty());
+            m_sections.push_back(parseSection(text));
+            m_emptySections.push_back(text.isEmpty());
             start = i + 1;
         }
     }
@@ -218,7 +218,7 @@ void Mask::appendSection(QString& out, const Section& section, const char* integ
 
 void Mask::appendTo(QString& out, double value, const FormatSettings& settings) const
 {
-    auto usable = [this](std::size_t index) { return index < sections_.size() && !emptySections_[index]; };
+    auto usable = [this](std::size_t index) { return index < m_sections.size() && !m_emptySections[index]; };
     if (!usable(0) || !std::isfinite(value) || std::fabs(value) >= kLargestMasked) {
         appendPlain(out, value, settings);
         return;
@@ -226,13 +226,13 @@ void Mask::appendTo(QString& out, double value, const FormatSettings& settings) 
 
     const bool negative = value < 0;
     const bool negativeSection = negative && usable(1);
-    const Section& section = sections_[negativeSection ? 1 : 0];
+    const Section& section = m_sections[negativeSection ? 1 : 0];
     DigitBuffer digits;
     int integerCount = 0;
     roundToDecimals(std::fabs(value), section.decimals, digits, integerCount);
 
     if (integerCount == 0 && allZero(digits.constData(), section.decimals)) {
-        const Section& zeroSection = sections_[usable(2) ? 2 : 0];
+        const Section& zeroSection = m_sections[usable(2) ? 2 : 0];
         DigitBuffer zeros(zeroSection.decimals, '0');
         appendSection(out, zeroSection, zeros.constData(), 0, zeros.constData(), zeroSection.decimals, false,
                       settings);

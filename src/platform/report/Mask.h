@@ -37,8 +37,8 @@ public:
     Mask() = default;
     explicit Mask(QStringView pattern);
 
-    const QString& pattern() const { return pattern_; }
-    bool isEmpty() const { return pattern_.isEmpty(); }
+    const QString& pattern() const { return m_pattern; }
+    bool isEmpty() const { return m_pattern.isEmpty(); }
 
     QString format(double value, const FormatSettings& settings = FormatSettings::current()) const;
     // Appends to out, so that a caller can reuse one buffer for many values.
@@ -77,9 +77,9 @@ private:
                               int integerCount, const char* fraction, int fractionCount, bool minus,
                               const FormatSettings& settings);
 
-    QString pattern_;
-    std::vector<Section> sections_;
-    std::vector<bool> emptySections_;
+    QString m_pattern;
+    std::vector<Section> m_sections;
+    std::vector<bool> m_emptySections;
 };
 
 // One-shot form of Mask: formatFloat(",0.000", 1234.5) == "1.234,500".

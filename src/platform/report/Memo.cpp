@@ -5,7 +5,7 @@
 
 namespace report {
 
-Memo::Memo(QString field, QString name) : TextPrintable(std::move(name)), field_(std::move(field))
+Memo::Memo(QString field, QString name) : TextPrintable(std::move(name)), m_field(std::move(field))
 {
     setAutoStretch(true);
 }
@@ -13,18 +13,18 @@ Memo::Memo(QString field, QString name) : TextPrintable(std::move(name)), field_
 void Memo::prepare(RenderContext& context)
 {
     TextPrintable::prepare(context);
-    DataSource* source = dataSource_ ? dataSource_ : context.data;
-    kind_ = source && !field_.isEmpty() ? source->kind(field_) : FieldKind::Text;
+    DataSource* source = m_dataSource ? m_dataSource : context.data;
+    m_kind = source && !m_field.isEmpty() ? source->kind(m_field) : FieldKind::Text;
 }
 
 void Memo::appendText(RenderContext& context, QString& out)
 {
-    if (field_.isEmpty())
-        out += lines_;
-    else if (dataSource_)
-        appendFieldText(out, dataSource_->value(field_), kind_, Mask(), context.settings);
+    if (m_field.isEmpty())
+        out += m_lines;
+    else if (m_dataSource)
+        appendFieldText(out, m_dataSource->value(m_field), m_kind, Mask(), context.settings);
     else if (context.data && context.hasRow)
-        appendFieldText(out, context.data->value(field_), kind_, Mask(), context.settings);
+        appendFieldText(out, context.data->value(m_field), m_kind, Mask(), context.settings);
 }
 
 } // namespace report

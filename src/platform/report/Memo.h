@@ -12,14 +12,14 @@ class Memo final : public TextPrintable
 public:
     explicit Memo(QString field = {}, QString name = {});
 
-    const QString& field() const { return field_; }
-    void setField(const QString& field) { field_ = field; }
+    const QString& field() const { return m_field; }
+    void setField(const QString& field) { m_field = field; }
     // Reads the current row of another data source (positioned by the caller, never moved by the
     // report) instead of the report's.
-    DataSource* dataSource() const { return dataSource_; }
-    void setDataSource(DataSource* source) { dataSource_ = source; }
-    const QString& lines() const { return lines_; }
-    void setLines(const QString& lines) { lines_ = lines; }
+    DataSource* dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource* source) { m_dataSource = source; }
+    const QString& lines() const { return m_lines; }
+    void setLines(const QString& lines) { m_lines = lines; }
 
     void prepare(RenderContext& context) override;
 
@@ -27,10 +27,10 @@ protected:
     void appendText(RenderContext& context, QString& out) override;
 
 private:
-    QString field_;
-    DataSource* dataSource_ = nullptr;
-    QString lines_;
-    FieldKind kind_ = FieldKind::Text;
+    QString m_field;
+    DataSource* m_dataSource = nullptr;
+    QString m_lines;
+    FieldKind m_kind = FieldKind::Text;
 };
 
 } // namespace report

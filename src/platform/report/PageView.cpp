@@ -26,7 +26,7 @@ constexpr qreal kMaximumZoom = 8;
 class PageView::Sheet final : public QWidget
 {
 public:
-    explicit Sheet(PageView& view) : QWidget(&view), view_(view) {}
+    explicit Sheet(PageView& view) : QWidget(&view), m_view(view) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -43,13 +43,13 @@ protected:
         QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_RGB32);
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::white);
-        if (const QPicture* picture = view_.page()) {
+        if (const QPicture* picture = m_view.page()) {
             QPainter onImage(&image);
             onImage.setRenderHint(QPainter::Antialiasing);
             onImage.setRenderHint(QPainter::TextAntialiasing);
             onImage.setRenderHint(QPainter::SmoothPixmapTransform);
             onImage.translate(page.topLeft() - area.topLeft());
-            const qreal scale = page.width() / (view_.pageMillimetres_.width() / 25.4 * view_.dotsPerInch_);
+            const qreal scale = page.width() / (m_view.m_pageMillimetres.width() / 25.4 * m_view.m_dotsPerInch);
             onImage.scale(scale, scale);
             onImage.drawPicture(0, 0, *picture);
         }
@@ -57,48 +57,48 @@ protected:
     }
 
 private:
-    PageView& view_;
+    PageView& m_view;
 };
 
 PageView::PageView(QSizeF pageMillimetres, QPageLayout::Orientation orientation, int dotsPerInch,
                    QWidget* parent)
-    : QScrollArea(parent), pageMillimetres_(pageMillimetres), orientation_(orientation),
-      dotsPerInch_(dotsPerInch), sheet_(new Sheet(*this))
+    : QScrollArea(parent), m_pageMillimetres(pageMillimetres), m_orientation(orientation),
+      m_dotsPerInch(dotsPerInch), m_sheet(new Sheet(*this))
 {
     setBackgroundRole(QPalette::Dark);
     setAlignment(Qt::AlignCenter);
     setWidgetResizable(false);
-    setWidget(sheet_);
+    setWidget(m_sheet);
     layOut();
 }
 
 void PageView::setPage(std::shared_ptr<const QPicture> page)
 {
-    page_ = std::move(page);
-    sheet_->update();
+    m_page = std::move(page);
+    m_sheet->update();
 }
 
 void PageView::setZoomMode(ZoomMode mode)
 {
-    zoomMode_ = mode;
+    m_zoomMode = mode;
     layOut();
 }
 
 void PageView::setZoomFactor(qreal factor)
 {
-    zoomMode_ = QPrintPreviewWidget::CustomZoom;
-    zoom_ = std::clamp(factor, kMinimumZoom, kMaximumZoom);
+    m_zoomMode = QPrintPreviewWidget::CustomZoom;
+    m_zoom = std::clamp(factor, kMinimumZoom, kMaximumZoom);
     layOut();
 }
 
 void PageView::zoomIn()
 {
-    setZoomFactor(zoom_ * kZoomStep);
+    setZoomFactor(m_zoom * kZoomStep);
 }
 
 void PageView::zoomOut()
 {
-    setZoomFactor(zoom_ / kZoomStep);
+    setZoomFactor(m_zoom / kZoomStep);
 }
 
 void PageView::resizeEvent(QResizeEvent* event)
@@ -110,16 +110,16 @@ void PageView::resizeEvent(QResizeEvent* event)
 void PageView::layOut()
 {
     // The page's size at zoom 1, in screen pixels.
-    const QSizeF page(pageMillimetres_.width() / 25.4 * 96, pageMillimetres_.height() / 25.4 * 96);
+    const QSizeF page(m_pageMillimetres.width() / 25.4 * 96, m_pageMillimetres.height() / 25.4 * 96);
     const QSize room = maximumViewportSize() - QSize(2 * kDesk + kShadow, 2 * kDesk + kShadow);
-    if (zoomMode_ == QPrintPreviewWidget::FitInView)
-        zoom_ = std::max(kMinimumZoom, std::min(room.width() / page.width(), room.height() / page.height()));
-    else if (zoomMode_ == QPrintPreviewWidget::FitToWidth)
-        zoom_ = std::max(kMinimumZoom,
+    if (m_zoomMode == QPrintPreviewWidget::FitInView)
+        m_zoom = std::max(kMinimumZoom, std::min(room.width() / page.width(), room.height() / page.height()));
+    else if (m_zoomMode == QPrintPreviewWidget::FitToWidth)
+        m_zoom = std::max(kMinimumZoom,
                          (room.width() - verticalScrollBar()->sizeHint().width()) / page.width());
-    sheet_->resize(qRound(page.width() * zoom_) + 2 * kDesk + kShadow,
-                   qRound(page.height() * zoom_) + 2 * kDesk + kShadow);
-    sheet_->update();
+    m_sheet->resize(qRound(page.width() * m_zoom) + 2 * kDesk + kShadow,
+                   qRound(page.height() * m_zoom) + 2 * kDesk + kShadow);
+    m_sheet->update();
 }
 
 } // namespace report

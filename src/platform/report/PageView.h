@@ -24,16 +24,16 @@ public:
 
     // The page shown; null shows an empty page.
     void setPage(std::shared_ptr<const QPicture> page);
-    const QPicture* page() const { return page_.get(); }
+    const QPicture* page() const { return m_page.get(); }
 
-    ZoomMode zoomMode() const { return zoomMode_; }
+    ZoomMode zoomMode() const { return m_zoomMode; }
     void setZoomMode(ZoomMode mode);
     // 1 is the page at its size on a screen of 96 dots per inch.
-    qreal zoomFactor() const { return zoom_; }
+    qreal zoomFactor() const { return m_zoom; }
     void setZoomFactor(qreal factor);
     void zoomIn();
     void zoomOut();
-    QPageLayout::Orientation orientation() const { return orientation_; }
+    QPageLayout::Orientation orientation() const { return m_orientation; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,13 +42,13 @@ private:
     class Sheet;
     void layOut();
 
-    QSizeF pageMillimetres_;
-    QPageLayout::Orientation orientation_;
-    int dotsPerInch_;
-    ZoomMode zoomMode_ = QPrintPreviewWidget::FitInView;
-    qreal zoom_ = 1;
-    std::shared_ptr<const QPicture> page_;
-    Sheet* sheet_;
+    QSizeF m_pageMillimetres;
+    QPageLayout::Orientation m_orientation;
+    int m_dotsPerInch;
+    ZoomMode m_zoomMode = QPrintPreviewWidget::FitInView;
+    qreal m_zoom = 1;
+    std::shared_ptr<const QPicture> m_page;
+    Sheet* m_sheet;
 };
 
 } // namespace report

@@ -9,24 +9,24 @@
 
 namespace report {
 
-PagePicture::PagePicture(QSize pixels, int dotsPerInch) : pixels_(pixels), dotsPerInch_(dotsPerInch) {}
+PagePicture::PagePicture(QSize pixels, int dotsPerInch) : m_pixels(pixels), m_dotsPerInch(dotsPerInch) {}
 
 int PagePicture::metric(PaintDeviceMetric metric) const
 {
     switch (metric) {
     case PdmWidth:
-        return pixels_.width();
+        return m_pixels.width();
     case PdmHeight:
-        return pixels_.height();
+        return m_pixels.height();
     case PdmWidthMM:
-        return qRound(pixels_.width() * 25.4 / dotsPerInch_);
+        return qRound(m_pixels.width() * 25.4 / m_dotsPerInch);
     case PdmHeightMM:
-        return qRound(pixels_.height() * 25.4 / dotsPerInch_);
+        return qRound(m_pixels.height() * 25.4 / m_dotsPerInch);
     case PdmDpiX:
     case PdmDpiY:
     case PdmPhysicalDpiX:
     case PdmPhysicalDpiY:
-        return dotsPerInch_;
+        return m_dotsPerInch;
     default:
         return QPicture::metric(metric);
     }
@@ -36,16 +36,16 @@ int PagePicture::metric(PaintDeviceMetric metric) const
 class PreviewPages::Sink final : public Renderer::PageSink
 {
 public:
-    Sink(QSize pixels) : pixels_(pixels) {}
+    Sink(QSize pixels) : m_pixels(pixels) {}
 
     QPainter* beginPage(int) override
     {
         end();
         if (!drawNext)
             return nullptr;
-        picture_ = std::make_shared<PagePicture>(pixels_, DotsPerInch);
-        painter_.begin(picture_.get());
-        return &painter_;
+        m_picture = std::make_shared<PagePicture>(m_pixels, DotsPerInch);
+        m_painter.begin(m_picture.get());
+        return &m_painter;
     }
 
     // The page drawn by the last step, if it was drawn.
@@ -53,23 +53,23 @@ public:
     {
         end();
         // The whole page, whatever was drawn on it: a painter leaves out a picture outside its clip.
-        if (picture_)
-            picture_->setBoundingRect(QRect(QPoint(), pixels_));
-        return std::exchange(picture_, nullptr);
+        if (m_picture)
+            m_picture->setBoundingRect(QRect(QPoint(), m_pixels));
+        return std::exchange(m_picture, nullptr);
     }
 
     void end()
     {
-        if (painter_.isActive())
-            painter_.end();
+        if (m_painter.isActive())
+            m_painter.end();
     }
 
     bool drawNext = false;
 
 private:
-    QSize pixels_;
-    QPainter painter_;
-    std::shared_ptr<PagePicture> picture_;
+    QSize m_pixels;
+    QPainter m_painter;
+    std::shared_ptr<PagePicture> m_picture;
 };
 
 namespace {
@@ -84,8 +84,8 @@ QSize pixelsOf(const Report& report)
 } // namespace
 
 PreviewPages::PreviewPages(Report& report)
-    : report_(report), pixels_(pixelsOf(report)), metrics_(pixels_, DotsPerInch),
-      sink_(std::make_unique<Sink>(pixels_))
+    : m_report(report), m_pixels(pixelsOf(report)), m_metrics(m_pixels, DotsPerInch),
+      m_sink(std::make_unique<Sink>(m_pixels))
 {
 }
 
@@ -96,15 +96,15 @@ PreviewPages::~PreviewPages()
 
 void PreviewPages::release()
 {
-    sink_->take();
-    renderer_.reset();
+    m_sink->take();
+    m_renderer.reset();
 }
 
 std::shared_ptr<const QPicture> PreviewPages::kept(int number)
 {
-    for (KeptPage& page : kept_) {
+    for (KeptPage& page : m_kept) {
         if (page.number == number) {
-            page.used = ++uses_;
+            page.used = ++m_uses;
             return page.picture;
         }
     }
@@ -113,53 +113,53 @@ std::shared_ptr<const QPicture> PreviewPages::kept(int number)
 
 void PreviewPages::keep(int number, std::shared_ptr<const QPicture> picture)
 {
-    if (int(kept_.size()) >= Kept) {
-        const auto oldest = std::min_element(kept_.begin(), kept_.end(), [](const KeptPage& a, const KeptPage& b) {
+    if (int(m_kept.size()) >= Kept) {
+        const auto oldest = std::min_element(m_kept.begin(), m_kept.end(), [](const KeptPage& a, const KeptPage& b) {
             return a.used < b.used;
         });
-        kept_.erase(oldest);
+        m_kept.erase(oldest);
     }
-    kept_.push_back({number, std::move(picture), ++uses_});
+    m_kept.push_back({number, std::move(picture), ++m_uses});
 }
 
 bool PreviewPages::restart()
 {
     release();
-    const int pageCount = report_.beginRendering(&metrics_);
+    const int pageCount = m_report.beginRendering(&m_metrics);
     if (pageCount < 0) {
-        pageCount_ = 0;
+        m_pageCount = 0;
         return false;
     }
-    auto renderer = std::make_unique<Renderer>(report_, &metrics_);
-    if (!renderer->start(*sink_, pageCount)) {
-        pageCount_ = 0;
+    auto renderer = std::make_unique<Renderer>(m_report, &m_metrics);
+    if (!renderer->start(*m_sink, pageCount)) {
+        m_pageCount = 0;
         return false;
     }
-    renderer_ = std::move(renderer);
+    m_renderer = std::move(renderer);
     return true;
 }
 
 bool PreviewPages::advance(int number, int drawFrom, const Report::Progress& progress)
 {
-    if (!renderer_ && !restart())
+    if (!m_renderer && !restart())
         return true;
-    while (renderer_->pageNumber() < number) {
-        const int next = renderer_->pageNumber() + 1;
-        sink_->drawNext = next >= drawFrom;
+    while (m_renderer->pageNumber() < number) {
+        const int next = m_renderer->pageNumber() + 1;
+        m_sink->drawNext = next >= drawFrom;
         bool more = false;
         try {
-            more = renderer_->nextPage();
+            more = m_renderer->nextPage();
         } catch (...) {
             release();
             throw;
         }
-        if (std::shared_ptr<const QPicture> picture = sink_->take()) {
-            ++drawn_;
+        if (std::shared_ptr<const QPicture> picture = m_sink->take()) {
+            ++m_drawn;
             keep(next, std::move(picture));
         }
         if (!more) {
-            pageCount_ = next;
-            renderer_.reset();
+            m_pageCount = next;
+            m_renderer.reset();
             return true;
         }
         if (next < number && progress && !progress(next))
@@ -174,10 +174,10 @@ std::shared_ptr<const QPicture> PreviewPages::page(int number, const Report::Pro
         return nullptr;
     if (std::shared_ptr<const QPicture> picture = kept(number))
         return picture;
-    if (pageCount_ >= 0 && number > pageCount_)
+    if (m_pageCount >= 0 && number > m_pageCount)
         return nullptr;
     // A page behind the reading: the layout starts again from the first row.
-    if (renderer_ && renderer_->pageNumber() >= number)
+    if (m_renderer && m_renderer->pageNumber() >= number)
         release();
     if (!advance(number, std::max(1, number - Kept + 1), progress))
         return nullptr;
@@ -186,9 +186,9 @@ std::shared_ptr<const QPicture> PreviewPages::page(int number, const Report::Pro
 
 int PreviewPages::countPages(const Report::Progress& progress)
 {
-    if (pageCount_ < 0 && !advance(INT_MAX, INT_MAX, progress))
+    if (m_pageCount < 0 && !advance(INT_MAX, INT_MAX, progress))
         return Report::Stopped;
-    return pageCount_;
+    return m_pageCount;
 }
 
 std::shared_ptr<const QPicture> PreviewPages::lastPage(const Report::Progress& progress)
@@ -197,7 +197,7 @@ std::shared_ptr<const QPicture> PreviewPages::lastPage(const Report::Progress& p
     // drawing, far quicker than drawing it, and the last pages are then laid out again and drawn.
     if (countPages(progress) == Report::Stopped)
         return nullptr;
-    return page(pageCount_, progress);
+    return page(m_pageCount, progress);
 }
 
 } // namespace report

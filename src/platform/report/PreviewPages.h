@@ -23,8 +23,8 @@ protected:
     int metric(PaintDeviceMetric metric) const override;
 
 private:
-    QSize pixels_;
-    int dotsPerInch_;
+    QSize m_pixels;
+    int m_dotsPerInch;
 };
 
 // The pages of a report for the preview, drawn when they are first looked at. One reading of the
@@ -55,16 +55,16 @@ public:
     // Report::Stopped when the progress stopped it.
     int countPages(const Report::Progress& progress = {});
     // The number of pages once the last one has been laid out; -1 until then.
-    int knownPageCount() const { return pageCount_; }
+    int knownPageCount() const { return m_pageCount; }
     // Ends the open reading, so that something else may read the report's rows; the next page not
     // kept starts a new one.
     void release();
 
     // The page's size in the layout's pixels.
-    QSize pagePixels() const { return pixels_; }
+    QSize pagePixels() const { return m_pixels; }
     // Pages drawn since this object was made, and pages kept now.
-    int drawnPages() const { return drawn_; }
-    int keptPages() const { return int(kept_.size()); }
+    int drawnPages() const { return m_drawn; }
+    int keptPages() const { return int(m_kept.size()); }
 
 private:
     struct KeptPage
@@ -81,15 +81,15 @@ private:
     bool advance(int number, int drawFrom, const Report::Progress& progress);
     bool restart();
 
-    Report& report_;
-    QSize pixels_;
-    PagePicture metrics_;
-    std::unique_ptr<Sink> sink_;
-    std::unique_ptr<Renderer> renderer_;
-    int pageCount_ = -1;
-    int drawn_ = 0;
-    quint64 uses_ = 0;
-    std::vector<KeptPage> kept_;
+    Report& m_report;
+    QSize m_pixels;
+    PagePicture m_metrics;
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<Renderer> m_renderer;
+    int m_pageCount = -1;
+    int m_drawn = 0;
+    quint64 m_uses = 0;
+    std::vector<KeptPage> m_kept;
 };
 
 } // namespace report

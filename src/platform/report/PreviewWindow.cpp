@@ -49,47 +49,47 @@ public:
     using Text = std::function<QString(int pages)>;
 
     LongTask(QWidget* parent, QString caption, int total, Text text)
-        : parent_(parent), caption_(std::move(caption)), total_(total), text_(std::move(text))
+        : m_parent(parent), m_caption(std::move(caption)), m_total(total), m_text(std::move(text))
     {
-        started_.start();
+        m_started.start();
     }
 
     bool operator()(int pages)
     {
-        const qint64 now = started_.elapsed();
-        if (!progress_ && now >= progressDelay) {
-            progress_ = std::make_unique<QProgressDialog>(parent_);
-            progress_->setWindowTitle(caption_);
-            progress_->setCancelButtonText(QStringLiteral("Cancelar"));
-            progress_->setRange(0, total_);
-            progress_->setWindowModality(Qt::WindowModal);
-            progress_->setMinimumDuration(0);
-            progress_->setAutoClose(false);
-            progress_->setAutoReset(false);
-            progress_->show();
+        const qint64 now = m_started.elapsed();
+        if (!m_progress && now >= progressDelay) {
+            m_progress = std::make_unique<QProgressDialog>(m_parent);
+            m_progress->setWindowTitle(m_caption);
+            m_progress->setCancelButtonText(QStringLiteral("Cancelar"));
+            m_progress->setRange(0, m_total);
+            m_progress->setWindowModality(Qt::WindowModal);
+            m_progress->setMinimumDuration(0);
+            m_progress->setAutoClose(false);
+            m_progress->setAutoReset(false);
+            m_progress->show();
         }
-        if (progress_ && now - lastEvents_ >= EventsEveryMs) {
-            lastEvents_ = now;
-            if (total_ > 0)
-                progress_->setValue(std::min(pages, total_));
-            progress_->setLabelText(text_(pages));
+        if (m_progress && now - m_lastEvents >= EventsEveryMs) {
+            m_lastEvents = now;
+            if (m_total > 0)
+                m_progress->setValue(std::min(pages, m_total));
+            m_progress->setLabelText(m_text(pages));
             QApplication::processEvents();
-            cancelled_ = progress_->wasCanceled();
+            m_cancelled = m_progress->wasCanceled();
         }
-        return !cancelled_;
+        return !m_cancelled;
     }
 
-    bool cancelled() const { return cancelled_; }
+    bool cancelled() const { return m_cancelled; }
 
 private:
-    QWidget* parent_;
-    QString caption_;
-    int total_;
-    Text text_;
-    QElapsedTimer started_;
-    qint64 lastEvents_ = -EventsEveryMs;
-    std::unique_ptr<QProgressDialog> progress_;
-    bool cancelled_ = false;
+    QWidget* m_parent;
+    QString m_caption;
+    int m_total;
+    Text m_text;
+    QElapsedTimer m_started;
+    qint64 m_lastEvents = -EventsEveryMs;
+    std::unique_ptr<QProgressDialog> m_progress;
+    bool m_cancelled = false;
 };
 
 } // namespace
@@ -112,9 +112,9 @@ void PreviewWindow::setProgressDelay(int milliseconds)
 }
 
 PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* parent)
-    : QDialog(parent), report_(report), pages_(report),
-      view_(new PageView(report.pageSizeMillimetres(), report.orientation(), PreviewPages::DotsPerInch, this)),
-      pageLabel_(new QLabel(this))
+    : QDialog(parent), m_report(report), m_pages(report),
+      m_view(new PageView(report.pageSizeMillimetres(), report.orientation(), PreviewPages::DotsPerInch, this)),
+      m_pageLabel(new QLabel(this))
 {
     setWindowTitle(caption);
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
@@ -134,23 +134,23 @@ PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* pa
     };
     addAction(QStringLiteral("&Imprimir"), QKeySequence::Print, &PreviewWindow::printWithDialog);
     addAction(QStringLiteral("&Salvar como PDF"), QKeySequence::Save, &PreviewWindow::saveWithDialog);
-    if (!report_.sheet().isEmpty())
-        exportAction_ =
+    if (!m_report.sheet().isEmpty())
+        m_exportAction =
             addAction(ExportCommand, QKeySequence(Qt::CTRL | Qt::Key_E), &PreviewWindow::exportWithDialog);
     toolBar->addSeparator();
     addAction(QStringLiteral("Ajustar à pá&gina"), QKeySequence(),
-              [this] { view_->setZoomMode(QPrintPreviewWidget::FitInView); });
+              [this] { m_view->setZoomMode(QPrintPreviewWidget::FitInView); });
     addAction(QStringLiteral("Ajustar à &largura"), QKeySequence(),
-              [this] { view_->setZoomMode(QPrintPreviewWidget::FitToWidth); });
-    addAction(QStringLiteral("&Aumentar"), QKeySequence::ZoomIn, [this] { view_->zoomIn(); });
-    addAction(QStringLiteral("&Diminuir"), QKeySequence::ZoomOut, [this] { view_->zoomOut(); });
+              [this] { m_view->setZoomMode(QPrintPreviewWidget::FitToWidth); });
+    addAction(QStringLiteral("&Aumentar"), QKeySequence::ZoomIn, [this] { m_view->zoomIn(); });
+    addAction(QStringLiteral("&Diminuir"), QKeySequence::ZoomOut, [this] { m_view->zoomOut(); });
     toolBar->addSeparator();
     addAction(QStringLiteral("P&rimeira"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(1); });
-    addAction(QStringLiteral("A&nterior"), QKeySequence(Qt::Key_PageUp), [this] { showPage(current_ - 1); });
-    addAction(QStringLiteral("Pró&xima"), QKeySequence(Qt::Key_PageDown), [this] { showPage(current_ + 1); });
+    addAction(QStringLiteral("A&nterior"), QKeySequence(Qt::Key_PageUp), [this] { showPage(m_current - 1); });
+    addAction(QStringLiteral("Pró&xima"), QKeySequence(Qt::Key_PageDown), [this] { showPage(m_current + 1); });
     addAction(QStringLiteral("Úl&tima"), QKeySequence(Qt::CTRL | Qt::Key_End), &PreviewWindow::showLastPage);
     toolBar->addSeparator();
-    toolBar->addWidget(pageLabel_);
+    toolBar->addWidget(m_pageLabel);
     toolBar->addSeparator();
     addAction(QStringLiteral("&Fechar"), QKeySequence(), &QDialog::reject);
 
@@ -158,24 +158,24 @@ PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* pa
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(toolBar);
-    layout->addWidget(view_, 1);
-    view_->setZoomMode(QPrintPreviewWidget::FitInView);
+    layout->addWidget(m_view, 1);
+    m_view->setZoomMode(QPrintPreviewWidget::FitInView);
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::fail(std::exception_ptr failure)
 {
-    if (!failure_)
-        failure_ = failure;
+    if (!m_failure)
+        m_failure = failure;
     reject();
 }
 
 void PreviewWindow::rethrowFailure()
 {
-    if (failure_) {
-        std::exception_ptr failure = failure_;
-        failure_ = nullptr;
+    if (m_failure) {
+        std::exception_ptr failure = m_failure;
+        m_failure = nullptr;
         std::rethrow_exception(failure);
     }
 }
@@ -188,24 +188,24 @@ void PreviewWindow::updatePages()
 
 QString PreviewWindow::pageText() const
 {
-    const int known = pages_.knownPageCount();
-    if (current_ < 1)
+    const int known = m_pages.knownPageCount();
+    if (m_current < 1)
         return {};
     if (known < 0)
-        return QStringLiteral("Página %1").arg(number(current_));
-    return QStringLiteral("Página %1 de %2").arg(number(current_), number(known));
+        return QStringLiteral("Página %1").arg(number(m_current));
+    return QStringLiteral("Página %1 de %2").arg(number(m_current), number(known));
 }
 
 void PreviewWindow::showPicture(int page, std::shared_ptr<const QPicture> picture)
 {
     if (picture) {
-        current_ = page;
-        view_->setPage(std::move(picture));
-    } else if (pages_.knownPageCount() == 0) {
-        current_ = 0;
-        view_->setPage(nullptr);
+        m_current = page;
+        m_view->setPage(std::move(picture));
+    } else if (m_pages.knownPageCount() == 0) {
+        m_current = 0;
+        m_view->setPage(nullptr);
     }
-    pageLabel_->setText(pageText());
+    m_pageLabel->setText(pageText());
 }
 
 void PreviewWindow::showPage(int page)
@@ -214,11 +214,11 @@ void PreviewWindow::showPage(int page)
         page = std::max(page, 1);
         LongTask task(this, windowTitle(), 0,
                       [page](int) { return QStringLiteral("Preparando a página %1...").arg(number(page)); });
-        std::shared_ptr<const QPicture> picture = pages_.page(page, std::ref(task));
+        std::shared_ptr<const QPicture> picture = m_pages.page(page, std::ref(task));
         // Beyond the last page, which is now known: the last one.
-        if (!picture && !task.cancelled() && pages_.knownPageCount() > 0) {
-            page = pages_.knownPageCount();
-            picture = pages_.page(page, std::ref(task));
+        if (!picture && !task.cancelled() && m_pages.knownPageCount() > 0) {
+            page = m_pages.knownPageCount();
+            picture = m_pages.page(page, std::ref(task));
         }
         showPicture(page, std::move(picture));
     } catch (...) {
@@ -232,8 +232,8 @@ void PreviewWindow::showLastPage()
         LongTask task(this, windowTitle(), 0, [](int pages) {
             return QStringLiteral("Procurando a última página...\nPáginas: %1").arg(number(pages));
         });
-        std::shared_ptr<const QPicture> picture = pages_.lastPage(std::ref(task));
-        showPicture(pages_.knownPageCount(), std::move(picture));
+        std::shared_ptr<const QPicture> picture = m_pages.lastPage(std::ref(task));
+        showPicture(m_pages.knownPageCount(), std::move(picture));
     } catch (...) {
         fail(std::current_exception());
     }
@@ -241,14 +241,14 @@ void PreviewWindow::showLastPage()
 
 int PreviewWindow::pageCount()
 {
-    if (pages_.knownPageCount() < 0) {
+    if (m_pages.knownPageCount() < 0) {
         LongTask task(this, windowTitle(), 0, [](int pages) {
             return QStringLiteral("Contando as páginas do relatório...\nPáginas: %1").arg(number(pages));
         });
-        pages_.countPages(std::ref(task));
-        pageLabel_->setText(pageText());
+        m_pages.countPages(std::ref(task));
+        m_pageLabel->setText(pageText());
     }
-    return std::max(pages_.knownPageCount(), 0);
+    return std::max(m_pages.knownPageCount(), 0);
 }
 
 bool PreviewWindow::confirmLarge(int pages, const QString& verb)
@@ -264,22 +264,22 @@ void PreviewWindow::printWithDialog()
 {
     try {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(report_.title());
+        printer.setDocName(m_report.title());
         QPrintDialog dialog(&printer, this);
         if (dialog.exec() != QDialog::Accepted)
             return;
-        pages_.release();
-        report_.setUpDevice(&printer);
+        m_pages.release();
+        m_report.setUpDevice(&printer);
         LongTask counting(this, QStringLiteral("Imprimir"), 0, [](int pages) {
             return QStringLiteral("Contando as páginas do relatório...\nPáginas: %1").arg(number(pages));
         });
-        const int total = report_.pageCount(&printer, std::ref(counting));
+        const int total = m_report.pageCount(&printer, std::ref(counting));
         if (total <= 0 || !confirmLarge(total, QStringLiteral("imprimir")))
             return;
         LongTask printing(this, QStringLiteral("Imprimir"), total, [total](int pages) {
             return QStringLiteral("Imprimindo o relatório...\nPágina %1 de %2").arg(number(pages), number(total));
         });
-        report_.print(&printer, std::ref(printing));
+        m_report.print(&printer, std::ref(printing));
     } catch (...) {
         fail(std::current_exception());
     }
@@ -310,30 +310,30 @@ bool PreviewWindow::saveAsPdfAsking(const QString& path)
 {
     const QString caption = QStringLiteral("Salvar como PDF");
     // The preview's count of the pages serves: the bands have the same heights in a PDF file.
-    if (pages_.knownPageCount() < 0) {
+    if (m_pages.knownPageCount() < 0) {
         LongTask counting(this, caption, 0, [](int pages) {
             return QStringLiteral("Contando as páginas do relatório...\nPáginas: %1").arg(number(pages));
         });
-        if (pages_.countPages(std::ref(counting)) == Report::Stopped)
+        if (m_pages.countPages(std::ref(counting)) == Report::Stopped)
             return false;
-        pageLabel_->setText(pageText());
+        m_pageLabel->setText(pageText());
     }
-    pages_.release();
-    const int total = pages_.knownPageCount();
+    m_pages.release();
+    const int total = m_pages.knownPageCount();
     if (total > 0 && !confirmLarge(total, QStringLiteral("gravar")))
         return false;
     const QString name = QFileInfo(path).fileName();
     LongTask writing(this, caption, total, [name, total](int pages) {
         return QStringLiteral("Gravando \"%1\"...\nPágina %2 de %3").arg(name, number(pages), number(total));
     });
-    return report_.renderToPdf(path, std::ref(writing)) > 0;
+    return m_report.renderToPdf(path, std::ref(writing)) > 0;
 }
 
 void PreviewWindow::exportWithDialog()
 {
     try {
-        pages_.release();
-        SheetExportDialog(report_, this).run();
+        m_pages.release();
+        SheetExportDialog(m_report, this).run();
     } catch (...) {
         fail(std::current_exception());
     }
@@ -341,8 +341,8 @@ void PreviewWindow::exportWithDialog()
 
 void PreviewWindow::saveAsPdf(const QString& path)
 {
-    pages_.release();
-    report_.renderToPdf(path);
+    m_pages.release();
+    m_report.renderToPdf(path);
 }
 
 void showPreview(Report& report, const QString& caption, QWidget* parent)

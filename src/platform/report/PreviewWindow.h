@@ -37,13 +37,13 @@ public:
     void updatePages();
     // The number of pages, laying the report out to its end when that is not known yet.
     int pageCount();
-    PageView* previewWidget() const { return view_; }
+    PageView* previewWidget() const { return m_view; }
     // The page shown (0: none); turns to a page, to the last one. Beyond the last page shows the
     // last one.
-    int currentPage() const { return current_; }
+    int currentPage() const { return m_current; }
     void showPage(int number);
     void showLastPage();
-    const PreviewPages& pages() const { return pages_; }
+    const PreviewPages& pages() const { return m_pages; }
     // What the window says about the page shown: "Página 3 de 12".
     QString pageText() const;
 
@@ -52,7 +52,7 @@ public:
     void saveWithDialog();
     void exportWithDialog();
     // The export command; null for a report without a sheet layout.
-    QAction* exportAction() const { return exportAction_; }
+    QAction* exportAction() const { return m_exportAction; }
     static const QString ExportCommand;
     // Writes the report to a PDF file without asking; throws ReportError.
     void saveAsPdf(const QString& path);
@@ -75,13 +75,13 @@ private:
     // Asks before an output of many pages; `verb` says what is done ("imprimir").
     bool confirmLarge(int pages, const QString& verb);
 
-    Report& report_;
-    PreviewPages pages_;
-    PageView* view_;
-    QLabel* pageLabel_;
-    int current_ = 0;
-    QAction* exportAction_ = nullptr;
-    std::exception_ptr failure_;
+    Report& m_report;
+    PreviewPages m_pages;
+    PageView* m_view;
+    QLabel* m_pageLabel;
+    int m_current = 0;
+    QAction* m_exportAction = nullptr;
+    std::exception_ptr m_failure;
 };
 
 // Shows the preview modally and returns when it closes.

@@ -4,59 +4,59 @@
 
 namespace report {
 
-Printable::Printable(QString name) : name_(std::move(name)) {}
+Printable::Printable(QString name) : m_name(std::move(name)) {}
 
 Printable::~Printable() = default;
 
 void Printable::setGeometry(qreal left, qreal top, qreal width, qreal height)
 {
-    left_ = left;
-    top_ = top;
-    width_ = width;
-    height_ = height;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
 }
 
 void Printable::setAlignment(Qt::Alignment alignment)
 {
-    alignment_ = alignment & Qt::AlignHorizontal_Mask;
-    if (alignment_ == Qt::Alignment())
-        alignment_ = Qt::AlignLeft;
+    m_alignment = alignment & Qt::AlignHorizontal_Mask;
+    if (m_alignment == Qt::Alignment())
+        m_alignment = Qt::AlignLeft;
 }
 
 QFont Printable::font() const
 {
-    if (font_)
-        return *font_;
-    return band_ ? band_->font() : QFont(QStringLiteral("Arial"), 10);
+    if (m_font)
+        return *m_font;
+    return m_band ? m_band->font() : QFont(QStringLiteral("Arial"), 10);
 }
 
 void Printable::prepare(RenderContext&) {}
 
 qreal Printable::requiredHeight(RenderContext&)
 {
-    return height_;
+    return m_height;
 }
 
 QRectF Printable::placedBox(qreal bandWidth, qreal contentWidth, qreal boxHeight) const
 {
     const bool autoSized = contentWidth >= 0;
-    const qreal w = autoSized ? contentWidth : width_;
-    const qreal h = boxHeight >= 0 ? boxHeight : height_;
-    qreal x = left_;
-    if (alignToBand_) {
-        if (alignment_ & Qt::AlignRight)
+    const qreal w = autoSized ? contentWidth : m_width;
+    const qreal h = boxHeight >= 0 ? boxHeight : m_height;
+    qreal x = m_left;
+    if (m_alignToBand) {
+        if (m_alignment & Qt::AlignRight)
             x = bandWidth - w;
-        else if (alignment_ & Qt::AlignHCenter)
+        else if (m_alignment & Qt::AlignHCenter)
             x = (bandWidth - w) / 2;
         else
             x = 0;
     } else if (autoSized) {
-        if (alignment_ & Qt::AlignRight)
+        if (m_alignment & Qt::AlignRight)
             x = right() - w;
-        else if (alignment_ & Qt::AlignHCenter)
-            x = left_ + (width_ - w) / 2;
+        else if (m_alignment & Qt::AlignHCenter)
+            x = m_left + (m_width - w) / 2;
     }
-    return {x, top_, w, h};
+    return {x, m_top, w, h};
 }
 
 } // namespace report

@@ -21,46 +21,46 @@ public:
     Printable(const Printable&) = delete;
     Printable& operator=(const Printable&) = delete;
 
-    const QString& name() const { return name_; }
-    void setName(const QString& name) { name_ = name; }
+    const QString& name() const { return m_name; }
+    void setName(const QString& name) { m_name = name; }
 
-    qreal left() const { return left_; }
-    qreal top() const { return top_; }
-    qreal width() const { return width_; }
-    qreal height() const { return height_; }
-    qreal right() const { return left_ + width_; }
-    void setLeft(qreal left) { left_ = left; }
-    void setTop(qreal top) { top_ = top; }
-    void setWidth(qreal width) { width_ = width; }
-    void setHeight(qreal height) { height_ = height; }
+    qreal left() const { return m_left; }
+    qreal top() const { return m_top; }
+    qreal width() const { return m_width; }
+    qreal height() const { return m_height; }
+    qreal right() const { return m_left + m_width; }
+    void setLeft(qreal left) { m_left = left; }
+    void setTop(qreal top) { m_top = top; }
+    void setWidth(qreal width) { m_width = width; }
+    void setHeight(qreal height) { m_height = height; }
     void setGeometry(qreal left, qreal top, qreal width, qreal height);
 
     // A disabled printable is neither measured nor drawn.
-    bool isEnabled() const { return enabled_; }
-    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
 
     // Free for the report's own bookkeeping (for example "this picture was loaded already").
-    int tag() const { return tag_; }
-    void setTag(int tag) { tag_ = tag; }
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
 
     // Horizontal alignment: Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter. It aligns a text in
     // its box and, with alignToBand, the box in its band.
-    Qt::Alignment alignment() const { return alignment_; }
+    Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);
 
     // Placed against the band instead of at left(): the right edge for right alignment, the middle
     // for centred, the left edge for left alignment. Follows the band's width, so it stays in place
     // when the page turns to landscape.
-    bool alignToBand() const { return alignToBand_; }
-    void setAlignToBand(bool align) { alignToBand_ = align; }
+    bool alignToBand() const { return m_alignToBand; }
+    void setAlignToBand(bool align) { m_alignToBand = align; }
 
     // The printable's own font; without one it takes its band's font, else the report's.
-    bool hasOwnFont() const { return font_.has_value(); }
+    bool hasOwnFont() const { return m_font.has_value(); }
     QFont font() const;
-    void setFont(const QFont& font) { font_ = font; }
-    void clearFont() { font_.reset(); }
+    void setFont(const QFont& font) { m_font = font; }
+    void clearFont() { m_font.reset(); }
 
-    Band* band() const { return band_; }
+    Band* band() const { return m_band; }
 
     // Engine interface, called by the renderer.
     // Once per rendering, with the device that is drawn on: resolve fonts, metrics and field kinds.
@@ -80,17 +80,17 @@ protected:
 private:
     friend class Band;
 
-    QString name_;
-    qreal left_ = 0;
-    qreal top_ = 0;
-    qreal width_ = 0;
-    qreal height_ = 0;
-    bool enabled_ = true;
-    int tag_ = 0;
-    Qt::Alignment alignment_ = Qt::AlignLeft;
-    bool alignToBand_ = false;
-    std::optional<QFont> font_;
-    Band* band_ = nullptr;
+    QString m_name;
+    qreal m_left = 0;
+    qreal m_top = 0;
+    qreal m_width = 0;
+    qreal m_height = 0;
+    bool m_enabled = true;
+    int m_tag = 0;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_alignToBand = false;
+    std::optional<QFont> m_font;
+    Band* m_band = nullptr;
 };
 
 } // namespace report

@@ -34,30 +34,30 @@ struct RenderContext
     // Switch the painter's font and pen only when they change: setting them is not free on a PDF.
     void useFont(const QFont& font)
     {
-        if (&font != currentFont_) {
+        if (&font != m_currentFont) {
             painter->setFont(font);
-            currentFont_ = &font;
+            m_currentFont = &font;
         }
     }
     void usePenColor(const QColor& color)
     {
-        if (color != currentPenColor_ || !penSet_) {
+        if (color != m_currentPenColor || !m_penSet) {
             painter->setPen(color);
-            currentPenColor_ = color;
-            penSet_ = true;
+            m_currentPenColor = color;
+            m_penSet = true;
         }
     }
     // After anything else changed the painter's state.
     void forgetPainterState()
     {
-        currentFont_ = nullptr;
-        penSet_ = false;
+        m_currentFont = nullptr;
+        m_penSet = false;
     }
 
 private:
-    const QFont* currentFont_ = nullptr;
-    QColor currentPenColor_;
-    bool penSet_ = false;
+    const QFont* m_currentFont = nullptr;
+    QColor m_currentPenColor;
+    bool m_penSet = false;
 };
 
 } // namespace report

@@ -15,34 +15,34 @@ namespace {
 constexpr qreal kEpsilon = 1e-6;
 } // namespace
 
-Renderer::Renderer(Report& report, const QPaintDevice* device) : report_(report)
+Renderer::Renderer(Report& report, const QPaintDevice* device) : m_report(report)
 {
-    context_.device = device;
-    context_.report = &report;
-    context_.scaleX = device->logicalDpiX() / report.unitsPerInch();
-    context_.scaleY = device->logicalDpiY() / report.unitsPerInch();
-    context_.bandWidth = report.bandWidth();
-    context_.data = report.dataSource();
-    context_.settings = FormatSettings::current();
-    context_.issued =
+    m_context.device = device;
+    m_context.report = &report;
+    m_context.scaleX = device->logicalDpiX() / report.unitsPerInch();
+    m_context.scaleY = device->logicalDpiY() / report.unitsPerInch();
+    m_context.bandWidth = report.bandWidth();
+    m_context.data = report.dataSource();
+    m_context.settings = FormatSettings::current();
+    m_context.issued =
         report.issueDateTime().isValid() ? report.issueDateTime() : QDateTime::currentDateTime();
 
     const QSizeF page = report.pageSizeMillimetres();
-    left_ = report.fromMillimetres(report.margins().left());
-    top_ = report.fromMillimetres(report.margins().top());
-    pageBottom_ = report.fromMillimetres(page.height() - report.margins().bottom());
+    m_left = report.fromMillimetres(report.margins().left());
+    m_top = report.fromMillimetres(report.margins().top());
+    m_pageBottom = report.fromMillimetres(page.height() - report.margins().bottom());
 }
 
 void Renderer::prepare()
 {
-    expressions_.clear();
+    m_expressions.clear();
     for (const auto kind : {Band::Kind::PageHeader, Band::Kind::ColumnHeader, Band::Kind::Detail,
                             Band::Kind::Summary, Band::Kind::PageFooter}) {
-        for (const auto& printable : report_.band(kind).printables()) {
-            printable->prepare(context_);
+        for (const auto& printable : m_report.band(kind).printables()) {
+            printable->prepare(m_context);
             if (auto* expression = dynamic_cast<Expression*>(printable.get())) {
                 expression->reset();
-                expressions_.push_back(expression);
+                m_expressions.push_back(expression);
             }
         }
     }
@@ -65,123 +65,123 @@ int Renderer::run(PageSink& sink, int pageCount)
         return 0;
     while (nextPage()) {
     }
-    return context_.pageNumber;
+    return m_context.pageNumber;
 }
 
 bool Renderer::start(PageSink& sink, int pageCount)
 {
     finish();
-    sink_ = &sink;
-    context_.pageCount = pageCount;
-    context_.pageNumber = 0;
-    context_.printedRows = 0;
-    context_.hasRow = false;
-    pending_ = false;
-    phase_ = Phase::Done;
+    m_sink = &sink;
+    m_context.pageCount = pageCount;
+    m_context.pageNumber = 0;
+    m_context.printedRows = 0;
+    m_context.hasRow = false;
+    m_pending = false;
+    m_phase = Phase::Done;
     prepare();
 
-    DataSource* data = context_.data;
+    DataSource* data = m_context.data;
     // The reading counts as begun before first(), so that a failing first() is ended too.
-    reading_ = data != nullptr;
-    hasRow_ = data && data->first();
-    if (!hasRow_ && !report_.printIfEmpty()) {
+    m_reading = data != nullptr;
+    m_hasRow = data && data->first();
+    if (!m_hasRow && !m_report.printIfEmpty()) {
         finish();
         return false;
     }
-    phase_ = Phase::Rows;
+    m_phase = Phase::Rows;
     return true;
 }
 
 void Renderer::finish()
 {
-    if (reading_) {
-        reading_ = false;
-        context_.data->finish();
+    if (m_reading) {
+        m_reading = false;
+        m_context.data->finish();
     }
 }
 
 bool Renderer::nextPage()
 {
-    if (phase_ == Phase::Done)
+    if (m_phase == Phase::Done)
         return false;
     startPage();
-    DataSource* data = context_.data;
+    DataSource* data = m_context.data;
 
     auto fits = [this](qreal height) {
-        return !(cursor_ + height > footerTop_ + kEpsilon && cursor_ > bodyTop_ + kEpsilon);
+        return !(m_cursor + height > m_footerTop + kEpsilon && m_cursor > m_bodyTop + kEpsilon);
     };
     // The page ends here; the band measured last opens the next one.
     auto breakBefore = [this](qreal height) {
-        pending_ = true;
-        pendingHeight_ = height;
+        m_pending = true;
+        m_pendingHeight = height;
         finishPage();
         return true;
     };
 
-    Band& summary = report_.summary();
-    if (phase_ == Phase::Rows) {
-        Band& detail = report_.detail();
+    Band& summary = m_report.summary();
+    if (m_phase == Phase::Rows) {
+        Band& detail = m_report.detail();
         auto placeDetail = [&](qreal height) {
-            draw(detail, cursor_, height);
-            cursor_ += height;
-            ++context_.printedRows;
-            for (Expression* expression : expressions_)
+            draw(detail, m_cursor, height);
+            m_cursor += height;
+            ++m_context.printedRows;
+            for (Expression* expression : m_expressions)
                 expression->accumulate(*data);
         };
-        if (pending_) {
-            pending_ = false;
-            placeDetail(pendingHeight_);
-            hasRow_ = data->next();
+        if (m_pending) {
+            m_pending = false;
+            placeDetail(m_pendingHeight);
+            m_hasRow = data->next();
         }
-        while (hasRow_) {
-            context_.hasRow = true;
+        while (m_hasRow) {
+            m_context.hasRow = true;
             if (wantsToPrint(detail)) {
                 const qreal height = measure(detail);
                 if (!fits(height))
                     return breakBefore(height);
                 placeDetail(height);
             }
-            hasRow_ = data->next();
+            m_hasRow = data->next();
         }
-        context_.hasRow = false;
-        phase_ = Phase::Summary;
+        m_context.hasRow = false;
+        m_phase = Phase::Summary;
         if (wantsToPrint(summary)) {
             const qreal height = measure(summary);
             if (!fits(height))
                 return breakBefore(height);
-            draw(summary, cursor_, height);
-            cursor_ += height;
+            draw(summary, m_cursor, height);
+            m_cursor += height;
         }
-    } else if (pending_) {
-        pending_ = false;
-        draw(summary, cursor_, pendingHeight_);
-        cursor_ += pendingHeight_;
+    } else if (m_pending) {
+        m_pending = false;
+        draw(summary, m_cursor, m_pendingHeight);
+        m_cursor += m_pendingHeight;
     }
     finishPage();
-    phase_ = Phase::Done;
+    m_phase = Phase::Done;
     finish();
     return false;
 }
 
 void Renderer::startPage()
 {
-    ++context_.pageNumber;
-    context_.painter = sink_->beginPage(context_.pageNumber);
-    context_.forgetPainterState();
-    cursor_ = top_;
-    printAtCursor(report_.pageHeader());
-    printAtCursor(report_.columnHeader());
-    bodyTop_ = cursor_;
-    Band& footer = report_.pageFooter();
-    footerTop_ = pageBottom_ - (footer.isEnabled() ? measure(footer) : 0);
+    ++m_context.pageNumber;
+    m_context.painter = m_sink->beginPage(m_context.pageNumber);
+    m_context.forgetPainterState();
+    m_cursor = m_top;
+    printAtCursor(m_report.pageHeader());
+    printAtCursor(m_report.columnHeader());
+    m_bodyTop = m_cursor;
+    Band& footer = m_report.pageFooter();
+    m_footerTop = m_pageBottom - (footer.isEnabled() ? measure(footer) : 0);
 }
 
 void Renderer::finishPage()
 {
-    Band& footer = report_.pageFooter();
+    Band& footer = m_report.pageFooter();
     if (wantsToPrint(footer)) {
         const qreal height = measure(footer);
-        draw(footer, pageBottom_ - height, height);
+        draw(footer, m_pageBottom - height, height);
     }
 }
 
@@ -190,8 +190,8 @@ void Renderer::printAtCursor(Band& band)
     if (!wantsToPrint(band))
         return;
     const qreal height = measure(band);
-    draw(band, cursor_, height);
-    cursor_ += height;
+    draw(band, m_cursor, height);
+    m_cursor += height;
 }
 
 bool Renderer::wantsToPrint(Band& band)
@@ -209,32 +209,32 @@ qreal Renderer::measure(Band& band)
     qreal height = band.height();
     for (const auto& printable : band.printables()) {
         if (printable->isEnabled() && printable->stretches())
-            height = std::max(height, printable->top() + printable->requiredHeight(context_));
+            height = std::max(height, printable->top() + printable->requiredHeight(m_context));
     }
     return height;
 }
 
 void Renderer::draw(Band& band, qreal top, qreal height)
 {
-    QPainter* painter = context_.painter;
+    QPainter* painter = m_context.painter;
     if (!painter)
         return;
-    const qreal sx = context_.scaleX;
-    const qreal sy = context_.scaleY;
-    const QRectF area(left_ * sx, top * sy, context_.bandWidth * sx, height * sy);
+    const qreal sx = m_context.scaleX;
+    const qreal sy = m_context.scaleY;
+    const QRectF area(m_left * sx, top * sy, m_context.bandWidth * sx, height * sy);
     if (band.color().isValid())
         painter->fillRect(area, band.color());
 
-    const QPointF origin(left_, top);
+    const QPointF origin(m_left, top);
     for (const auto& printable : band.printables()) {
         if (printable->isEnabled())
-            printable->paint(context_, origin);
+            printable->paint(m_context, origin);
     }
 
     const Qt::Edges edges = band.frameEdges();
     if (edges) {
         const qreal width =
-            band.frameWidth() > 0 ? band.frameWidth() * sy : context_.device->logicalDpiY() / 96.0;
+            band.frameWidth() > 0 ? band.frameWidth() * sy : m_context.device->logicalDpiY() / 96.0;
         painter->setPen(QPen(band.frameColor(), width, Qt::SolidLine, Qt::FlatCap));
         if (edges & Qt::TopEdge)
             painter->drawLine(area.topLeft(), area.topRight());
@@ -244,7 +244,7 @@ void Renderer::draw(Band& band, qreal top, qreal height)
             painter->drawLine(area.topLeft(), area.bottomLeft());
         if (edges & Qt::RightEdge)
             painter->drawLine(area.topRight(), area.bottomRight());
-        context_.forgetPainterState();
+        m_context.forgetPainterState();
     }
 }
 

@@ -43,7 +43,7 @@ public:
     bool nextPage();
     void finish();
     // Pages begun so far.
-    int pageNumber() const { return context_.pageNumber; }
+    int pageNumber() const { return m_context.pageNumber; }
 
 private:
     enum class Phase
@@ -62,22 +62,22 @@ private:
     void draw(Band& band, qreal top, qreal height);
     void printAtCursor(Band& band);
 
-    Report& report_;
-    RenderContext context_;
-    PageSink* sink_ = nullptr;
-    std::vector<Expression*> expressions_;
-    qreal pageBottom_ = 0;
-    qreal left_ = 0;
-    qreal top_ = 0;
-    qreal cursor_ = 0;
-    qreal bodyTop_ = 0;
-    qreal footerTop_ = 0;
-    Phase phase_ = Phase::Done;
-    bool reading_ = false;
-    bool hasRow_ = false;
+    Report& m_report;
+    RenderContext m_context;
+    PageSink* m_sink = nullptr;
+    std::vector<Expression*> m_expressions;
+    qreal m_pageBottom = 0;
+    qreal m_left = 0;
+    qreal m_top = 0;
+    qreal m_cursor = 0;
+    qreal m_bodyTop = 0;
+    qreal m_footerTop = 0;
+    Phase m_phase = Phase::Done;
+    bool m_reading = false;
+    bool m_hasRow = false;
     // A band measured (its before-print handler run) that did not fit on the page before.
-    bool pending_ = false;
-    qreal pendingHeight_ = 0;
+    bool m_pending = false;
+    qreal m_pendingHeight = 0;
 };
 
 } // namespace report

@@ -26,39 +26,39 @@ constexpr std::array kAllBands = {Band::Kind::PageHeader, Band::Kind::ColumnHead
 class DeviceSink final : public Renderer::PageSink
 {
 public:
-    explicit DeviceSink(QPagedPaintDevice* device) : device_(device) {}
+    explicit DeviceSink(QPagedPaintDevice* device) : m_device(device) {}
 
     QPainter* beginPage(int pageNumber) override
     {
         if (pageNumber == 1) {
-            if (!painter_.begin(device_))
+            if (!m_painter.begin(m_device))
                 throw ReportError("Não foi possível abrir a saída do relatório.");
-        } else if (!device_->newPage()) {
+        } else if (!m_device->newPage()) {
             throw ReportError("Não foi possível iniciar uma nova página do relatório.");
         }
-        return &painter_;
+        return &m_painter;
     }
 
     void finish()
     {
-        if (painter_.isActive() && !painter_.end())
+        if (m_painter.isActive() && !m_painter.end())
             throw ReportError("Não foi possível concluir a saída do relatório.");
     }
 
     // The output is given up: a print job is aborted, a file is closed to be thrown away.
     void abandon()
     {
-        if (!painter_.isActive())
+        if (!m_painter.isActive())
             return;
-        if (auto* printer = dynamic_cast<QPrinter*>(device_))
+        if (auto* printer = dynamic_cast<QPrinter*>(m_device))
             printer->abort();
-        if (painter_.isActive())
-            painter_.end();
+        if (m_painter.isActive())
+            m_painter.end();
     }
 
 private:
-    QPagedPaintDevice* device_;
-    QPainter painter_;
+    QPagedPaintDevice* m_device;
+    QPainter m_painter;
 };
 
 // Lays every page out without drawing.
@@ -72,30 +72,30 @@ public:
 class ImageSink final : public Renderer::PageSink
 {
 public:
-    ImageSink(QImage& image, int wanted) : image_(image), wanted_(wanted) {}
+    ImageSink(QImage& image, int wanted) : m_image(image), m_wanted(wanted) {}
 
     QPainter* beginPage(int pageNumber) override
     {
-        if (pageNumber != wanted_)
+        if (pageNumber != m_wanted)
             return nullptr;
-        drawn_ = true;
-        painter_.begin(&image_);
-        painter_.setRenderHint(QPainter::Antialiasing);
-        painter_.setRenderHint(QPainter::TextAntialiasing);
-        return &painter_;
+        m_drawn = true;
+        m_painter.begin(&m_image);
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setRenderHint(QPainter::TextAntialiasing);
+        return &m_painter;
     }
-    bool drawn() const { return drawn_; }
+    bool drawn() const { return m_drawn; }
     void finish()
     {
-        if (painter_.isActive())
-            painter_.end();
+        if (m_painter.isActive())
+            m_painter.end();
     }
 
 private:
-    QImage& image_;
-    int wanted_;
-    bool drawn_ = false;
-    QPainter painter_;
+    QImage& m_image;
+    int m_wanted;
+    bool m_drawn = false;
+    QPainter m_painter;
 };
 
 // Band state that before-print handlers commonly change (alternating colours, hidden bands),
@@ -109,12 +109,12 @@ struct BandState
 } // namespace
 
 Report::Report()
-    : pageSize_(QPageSize::A4), font_(QStringLiteral("Arial"), 10),
-      pageHeader_(std::make_unique<Band>(Band::Kind::PageHeader, *this)),
-      columnHeader_(std::make_unique<Band>(Band::Kind::ColumnHeader, *this)),
-      detail_(std::make_unique<Band>(Band::Kind::Detail, *this)),
-      summary_(std::make_unique<Band>(Band::Kind::Summary, *this)),
-      pageFooter_(std::make_unique<Band>(Band::Kind::PageFooter, *this))
+    : m_pageSize(QPageSize::A4), m_font(QStringLiteral("Arial"), 10),
+      m_pageHeader(std::make_unique<Band>(Band::Kind::PageHeader, *this)),
+      m_columnHeader(std::make_unique<Band>(Band::Kind::ColumnHeader, *this)),
+      m_detail(std::make_unique<Band>(Band::Kind::Detail, *this)),
+      m_summary(std::make_unique<Band>(Band::Kind::Summary, *this)),
+      m_pageFooter(std::make_unique<Band>(Band::Kind::PageFooter, *this))
 {
 }
 
@@ -124,17 +124,17 @@ const Band& Report::band(Band::Kind kind) const
 {
     switch (kind) {
     case Band::Kind::PageHeader:
-        return *pageHeader_;
+        return *m_pageHeader;
     case Band::Kind::ColumnHeader:
-        return *columnHeader_;
+        return *m_columnHeader;
     case Band::Kind::Detail:
-        return *detail_;
+        return *m_detail;
     case Band::Kind::Summary:
-        return *summary_;
+        return *m_summary;
     case Band::Kind::PageFooter:
         break;
     }
-    return *pageFooter_;
+    return *m_pageFooter;
 }
 
 Band& Report::band(Band::Kind kind)
@@ -144,13 +144,13 @@ Band& Report::band(Band::Kind kind)
 
 QSizeF Report::pageSizeMillimetres() const
 {
-    const QSizeF size = pageSize_.size(QPageSize::Millimeter);
-    return orientation_ == QPageLayout::Landscape ? size.transposed() : size;
+    const QSizeF size = m_pageSize.size(QPageSize::Millimeter);
+    return m_orientation == QPageLayout::Landscape ? size.transposed() : size;
 }
 
 qreal Report::bandWidth() const
 {
-    return fromMillimetres(pageSizeMillimetres().width() - margins_.left() - margins_.right());
+    return fromMillimetres(pageSizeMillimetres().width() - m_margins.left() - m_margins.right());
 }
 
 bool Report::needsPageCount() const
@@ -197,8 +197,8 @@ int Report::measurePages(const QPaintDevice* device, const Progress& progress)
 bool Report::runBeforePrint()
 {
     bool print = true;
-    if (beforePrint_)
-        beforePrint_(*this, print);
+    if (m_beforePrint)
+        m_beforePrint(*this, print);
     return print;
 }
 
@@ -206,11 +206,11 @@ void Report::setUpDevice(QPagedPaintDevice* device) const
 {
     if (auto* printer = dynamic_cast<QPrinter*>(device)) {
         printer->setFullPage(true);
-        printer->setPageSize(pageSize_);
-        printer->setPageOrientation(orientation_);
+        printer->setPageSize(m_pageSize);
+        printer->setPageOrientation(m_orientation);
         printer->setPageMargins(QMarginsF(), QPageLayout::Millimeter);
     } else {
-        device->setPageLayout(QPageLayout(pageSize_, orientation_, QMarginsF(), QPageLayout::Millimeter));
+        device->setPageLayout(QPageLayout(m_pageSize, m_orientation, QMarginsF(), QPageLayout::Millimeter));
     }
 }
 
@@ -260,7 +260,7 @@ int Report::renderToPdf(const QString& path, const Progress& progress)
     try {
         const auto writer = saving ? std::make_unique<QPdfWriter>(&file) : std::make_unique<QPdfWriter>(path);
         writer->setResolution(kPdfResolution);
-        writer->setTitle(title_);
+        writer->setTitle(m_title);
         pages = render(writer.get(), progress);
     } catch (const ReportError&) {
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());

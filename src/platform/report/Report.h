@@ -50,44 +50,44 @@ public:
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
-    const QPageSize& pageSize() const { return pageSize_; }
-    void setPageSize(const QPageSize& size) { pageSize_ = size; }
-    QPageLayout::Orientation orientation() const { return orientation_; }
-    void setOrientation(QPageLayout::Orientation orientation) { orientation_ = orientation; }
-    const QMarginsF& margins() const { return margins_; }
-    void setMargins(const QMarginsF& millimetres) { margins_ = millimetres; }
-    Unit unit() const { return unit_; }
-    void setUnit(Unit unit) { unit_ = unit; }
+    const QPageSize& pageSize() const { return m_pageSize; }
+    void setPageSize(const QPageSize& size) { m_pageSize = size; }
+    QPageLayout::Orientation orientation() const { return m_orientation; }
+    void setOrientation(QPageLayout::Orientation orientation) { m_orientation = orientation; }
+    const QMarginsF& margins() const { return m_margins; }
+    void setMargins(const QMarginsF& millimetres) { m_margins = millimetres; }
+    Unit unit() const { return m_unit; }
+    void setUnit(Unit unit) { m_unit = unit; }
     // The font of every band and printable without its own; Arial 10 pt by default.
-    const QFont& font() const { return font_; }
-    void setFont(const QFont& font) { font_ = font; }
-    const QString& title() const { return title_; }
-    void setTitle(const QString& title) { title_ = title; }
-    bool printIfEmpty() const { return printIfEmpty_; }
-    void setPrintIfEmpty(bool print) { printIfEmpty_ = print; }
+    const QFont& font() const { return m_font; }
+    void setFont(const QFont& font) { m_font = font; }
+    const QString& title() const { return m_title; }
+    void setTitle(const QString& title) { m_title = title; }
+    bool printIfEmpty() const { return m_printIfEmpty; }
+    void setPrintIfEmpty(bool print) { m_printIfEmpty = print; }
     // Not owned. No data source means no rows.
-    DataSource* dataSource() const { return dataSource_; }
-    void setDataSource(DataSource* source) { dataSource_ = source; }
+    DataSource* dataSource() const { return m_dataSource; }
+    void setDataSource(DataSource* source) { m_dataSource = source; }
     // The date and time printed as the issue time; when invalid (the default) each rendering takes
     // the current time.
-    const QDateTime& issueDateTime() const { return issueDateTime_; }
-    void setIssueDateTime(const QDateTime& when) { issueDateTime_ = when; }
+    const QDateTime& issueDateTime() const { return m_issueDateTime; }
+    void setIssueDateTime(const QDateTime& when) { m_issueDateTime = when; }
 
-    Band& pageHeader() { return *pageHeader_; }
-    Band& columnHeader() { return *columnHeader_; }
-    Band& detail() { return *detail_; }
-    Band& summary() { return *summary_; }
-    Band& pageFooter() { return *pageFooter_; }
+    Band& pageHeader() { return *m_pageHeader; }
+    Band& columnHeader() { return *m_columnHeader; }
+    Band& detail() { return *m_detail; }
+    Band& summary() { return *m_summary; }
+    Band& pageFooter() { return *m_pageFooter; }
     const Band& band(Band::Kind kind) const;
     Band& band(Band::Kind kind);
 
-    void setBeforePrint(BeforePrint handler) { beforePrint_ = std::move(handler); }
+    void setBeforePrint(BeforePrint handler) { m_beforePrint = std::move(handler); }
 
     // The report's rows as a spreadsheet: filled by the reports that offer the export.
-    SheetLayout& sheet() { return sheet_; }
-    const SheetLayout& sheet() const { return sheet_; }
+    SheetLayout& sheet() { return m_sheet; }
+    const SheetLayout& sheet() const { return m_sheet; }
 
-    qreal unitsPerInch() const { return unit_ == Unit::Millimetre ? 25.4 : 96.0; }
+    qreal unitsPerInch() const { return m_unit == Unit::Millimetre ? 25.4 : 96.0; }
     qreal fromMillimetres(qreal millimetres) const { return millimetres * unitsPerInch() / 25.4; }
     qreal toMillimetres(qreal units) const { return units * 25.4 / unitsPerInch(); }
     // The page in millimetres, turned by the orientation.
@@ -127,22 +127,22 @@ private:
     int measurePages(const QPaintDevice* device, const Progress& progress = {});
     bool runBeforePrint();
 
-    QPageSize pageSize_;
-    QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
-    QMarginsF margins_;
-    Unit unit_ = Unit::Millimetre;
-    QFont font_;
-    QString title_;
-    bool printIfEmpty_ = false;
-    DataSource* dataSource_ = nullptr;
-    QDateTime issueDateTime_;
-    BeforePrint beforePrint_;
-    SheetLayout sheet_;
-    std::unique_ptr<Band> pageHeader_;
-    std::unique_ptr<Band> columnHeader_;
-    std::unique_ptr<Band> detail_;
-    std::unique_ptr<Band> summary_;
-    std::unique_ptr<Band> pageFooter_;
+    QPageSize m_pageSize;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QMarginsF m_margins;
+    Unit m_unit = Unit::Millimetre;
+    QFont m_font;
+    QString m_title;
+    bool m_printIfEmpty = false;
+    DataSource* m_dataSource = nullptr;
+    QDateTime m_issueDateTime;
+    BeforePrint m_beforePrint;
+    SheetLayout m_sheet;
+    std::unique_ptr<Band> m_pageHeader;
+    std::unique_ptr<Band> m_columnHeader;
+    std::unique_ptr<Band> m_detail;
+    std::unique_ptr<Band> m_summary;
+    std::unique_ptr<Band> m_pageFooter;
 };
 
 } // namespace report

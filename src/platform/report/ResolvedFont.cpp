@@ -11,10 +11,10 @@ QFont forPrinting(QFont font)
 } // namespace
 
 ResolvedFont::ResolvedFont(const QFont& font, const QPaintDevice* device)
-    : font_(forPrinting(font)), metrics_(font_, device), ascent_(metrics_.ascent()),
-      lineSpacing_(metrics_.lineSpacing())
+    : m_font(forPrinting(font)), m_metrics(m_font, device), m_ascent(m_metrics.ascent()),
+      m_lineSpacing(m_metrics.lineSpacing())
 {
-    advances_.fill(-1);
+    m_advances.fill(-1);
 }
 
 qreal ResolvedFont::width(QStringView text) const
@@ -24,12 +24,12 @@ qreal ResolvedFont::width(QStringView text) const
     for (const QChar c : text) {
         const char16_t code = c.unicode();
         // Beyond Latin-1, and at the f-ligatures some fonts have, only shaping gives the true width.
-        if (code >= advances_.size() || (previous == u'f' && (code == u'f' || code == u'i' || code == u'l')))
-            return metrics_.horizontalAdvance(text.toString());
+        if (code >= m_advances.size() || (previous == u'f' && (code == u'f' || code == u'i' || code == u'l')))
+            return m_metrics.horizontalAdvance(text.toString());
         previous = code;
-        qreal& advance = advances_[code];
+        qreal& advance = m_advances[code];
         if (advance < 0)
-            advance = metrics_.horizontalAdvance(c);
+            advance = m_metrics.horizontalAdvance(c);
         total += advance;
     }
     return total;

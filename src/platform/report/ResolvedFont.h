@@ -18,19 +18,19 @@ class ResolvedFont final
 public:
     ResolvedFont(const QFont& font, const QPaintDevice* device);
 
-    const QFont& font() const { return font_; }
-    const QFontMetricsF& metrics() const { return metrics_; }
+    const QFont& font() const { return m_font; }
+    const QFontMetricsF& metrics() const { return m_metrics; }
     // In device pixels.
-    qreal ascent() const { return ascent_; }
-    qreal lineSpacing() const { return lineSpacing_; }
+    qreal ascent() const { return m_ascent; }
+    qreal lineSpacing() const { return m_lineSpacing; }
     qreal width(QStringView text) const;
 
 private:
-    QFont font_;
-    QFontMetricsF metrics_;
-    qreal ascent_;
-    qreal lineSpacing_;
-    mutable std::array<qreal, 256> advances_;
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    qreal m_ascent;
+    qreal m_lineSpacing;
+    mutable std::array<qreal, 256> m_advances;
 };
 
 } // namespace report

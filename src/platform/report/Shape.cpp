@@ -6,7 +6,7 @@
 
 namespace report {
 
-Shape::Shape(Kind kind, QString name) : Printable(std::move(name)), kind_(kind) {}
+Shape::Shape(Kind kind, QString name) : Printable(std::move(name)), m_kind(kind) {}
 
 void Shape::paint(RenderContext& context, QPointF bandOrigin)
 {
@@ -15,10 +15,10 @@ void Shape::paint(RenderContext& context, QPointF bandOrigin)
                         (bandOrigin.y() + box.top()) * context.scaleY, box.width() * context.scaleX,
                         box.height() * context.scaleY);
     const qreal thinnest = context.device->logicalDpiY() / 96.0;
-    const qreal width = penWidth_ > 0 ? penWidth_ * context.scaleY : thinnest;
+    const qreal width = m_penWidth > 0 ? m_penWidth * context.scaleY : thinnest;
     QPainter& painter = *context.painter;
-    painter.setPen(QPen(penColor_, width, penStyle_, Qt::FlatCap));
-    switch (kind_) {
+    painter.setPen(QPen(m_penColor, width, m_penStyle, Qt::FlatCap));
+    switch (m_kind) {
     case Kind::HorizontalLine:
         painter.drawLine(QPointF(device.left(), device.center().y()),
                          QPointF(device.right(), device.center().y()));
@@ -28,7 +28,7 @@ void Shape::paint(RenderContext& context, QPointF bandOrigin)
                          QPointF(device.center().x(), device.bottom()));
         break;
     case Kind::Rectangle:
-        painter.setBrush(brushColor_.isValid() ? QBrush(brushColor_) : QBrush());
+        painter.setBrush(m_brushColor.isValid() ? QBrush(m_brushColor) : QBrush());
         painter.drawRect(device);
         painter.setBrush(QBrush());
         break;

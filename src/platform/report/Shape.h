@@ -20,27 +20,27 @@ public:
 
     explicit Shape(Kind kind = Kind::HorizontalLine, QString name = {});
 
-    Kind kind() const { return kind_; }
-    void setKind(Kind kind) { kind_ = kind; }
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { m_kind = kind; }
     // Pen width in report units; 0 is the thinnest visible line (1/96 inch).
-    qreal penWidth() const { return penWidth_; }
-    void setPenWidth(qreal width) { penWidth_ = width; }
-    QColor penColor() const { return penColor_; }
-    void setPenColor(const QColor& color) { penColor_ = color; }
-    Qt::PenStyle penStyle() const { return penStyle_; }
-    void setPenStyle(Qt::PenStyle style) { penStyle_ = style; }
+    qreal penWidth() const { return m_penWidth; }
+    void setPenWidth(qreal width) { m_penWidth = width; }
+    QColor penColor() const { return m_penColor; }
+    void setPenColor(const QColor& color) { m_penColor = color; }
+    Qt::PenStyle penStyle() const { return m_penStyle; }
+    void setPenStyle(Qt::PenStyle style) { m_penStyle = style; }
     // Fill of a rectangle; an invalid colour leaves it empty.
-    QColor brushColor() const { return brushColor_; }
-    void setBrushColor(const QColor& color) { brushColor_ = color; }
+    QColor brushColor() const { return m_brushColor; }
+    void setBrushColor(const QColor& color) { m_brushColor = color; }
 
     void paint(RenderContext& context, QPointF bandOrigin) override;
 
 private:
-    Kind kind_;
-    qreal penWidth_ = 0;
-    QColor penColor_ = Qt::black;
-    Qt::PenStyle penStyle_ = Qt::SolidLine;
-    QColor brushColor_;
+    Kind m_kind;
+    qreal m_penWidth = 0;
+    QColor m_penColor = Qt::black;
+    Qt::PenStyle m_penStyle = Qt::SolidLine;
+    QColor m_brushColor;
 };
 
 } // namespace report

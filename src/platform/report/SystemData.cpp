@@ -5,13 +5,13 @@
 
 namespace report {
 
-SystemData::SystemData(Kind kind, QString name) : TextPrintable(std::move(name)), kind_(kind) {}
+SystemData::SystemData(Kind kind, QString name) : TextPrintable(std::move(name)), m_kind(kind) {}
 
 void SystemData::appendText(RenderContext& context, QString& out)
 {
-    out += prefix_;
+    out += m_prefix;
     const FormatSettings& settings = context.settings;
-    switch (kind_) {
+    switch (m_kind) {
     case Kind::Date:
         out += context.issued.date().toString(settings.shortDateFormat);
         break;

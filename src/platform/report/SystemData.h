@@ -24,19 +24,19 @@ public:
 
     explicit SystemData(Kind kind = Kind::DateTime, QString name = {});
 
-    Kind kind() const { return kind_; }
-    void setKind(Kind kind) { kind_ = kind; }
-    const QString& prefix() const { return prefix_; }
-    void setPrefix(const QString& prefix) { prefix_ = prefix; }
+    Kind kind() const { return m_kind; }
+    void setKind(Kind kind) { m_kind = kind; }
+    const QString& prefix() const { return m_prefix; }
+    void setPrefix(const QString& prefix) { m_prefix = prefix; }
 
-    bool needsPageCount() const { return kind_ == Kind::PageCount || kind_ == Kind::PageNumberOfCount; }
+    bool needsPageCount() const { return m_kind == Kind::PageCount || m_kind == Kind::PageNumberOfCount; }
 
 protected:
     void appendText(RenderContext& context, QString& out) override;
 
 private:
-    Kind kind_;
-    QString prefix_;
+    Kind m_kind;
+    QString m_prefix;
 };
 
 } // namespace report

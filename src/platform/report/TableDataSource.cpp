@@ -2,41 +2,41 @@
 
 namespace report {
 
-TableDataSource::TableDataSource(QList<Column> columns) : columns_(std::move(columns)) {}
+TableDataSource::TableDataSource(QList<Column> columns) : m_columns(std::move(columns)) {}
 
 void TableDataSource::addColumn(const QString& name, FieldKind kind)
 {
-    columns_.append({name, kind});
+    m_columns.append({name, kind});
 }
 
 void TableDataSource::addRow(QVariantList values)
 {
-    rows_.append(std::move(values));
+    m_rows.append(std::move(values));
 }
 
 void TableDataSource::clearRows()
 {
-    rows_.clear();
-    current_ = -1;
+    m_rows.clear();
+    m_current = -1;
 }
 
 bool TableDataSource::first()
 {
-    current_ = 0;
-    return current_ < rows_.size();
+    m_current = 0;
+    return m_current < m_rows.size();
 }
 
 bool TableDataSource::next()
 {
-    if (current_ < rows_.size())
-        ++current_;
-    return current_ < rows_.size();
+    if (m_current < m_rows.size())
+        ++m_current;
+    return m_current < m_rows.size();
 }
 
 qsizetype TableDataSource::indexOf(const QString& field) const
 {
-    for (qsizetype i = 0; i < columns_.size(); ++i) {
-        if (columns_[i].name.compare(field, Qt::CaseInsensitive) == 0)
+    for (qsizetype i = 0; i < m_columns.size(); ++i) {
+        if (m_columns[i].name.compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -44,17 +44,17 @@ qsizetype TableDataSource::indexOf(const QString& field) const
 
 QVariant TableDataSource::value(const QString& field) const
 {
-    if (current_ < 0 || current_ >= rows_.size())
+    if (m_current < 0 || m_current >= m_rows.size())
         return {};
     const qsizetype column = indexOf(field);
-    const QVariantList& row = rows_[current_];
+    const QVariantList& row = m_rows[m_current];
     return column >= 0 && column < row.size() ? row[column] : QVariant();
 }
 
 FieldKind TableDataSource::kind(const QString& field) const
 {
     const qsizetype column = indexOf(field);
-    return column >= 0 ? columns_[column].kind : FieldKind::Other;
+    return column >= 0 ? m_columns[column].kind : FieldKind::Other;
 }
 
 } // namespace report

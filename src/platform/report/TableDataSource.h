@@ -25,7 +25,7 @@ public:
     // The values in column order; missing trailing values are null.
     void addRow(QVariantList values);
     void clearRows();
-    qsizetype rowCount() const { return rows_.size(); }
+    qsizetype rowCount() const { return m_rows.size(); }
 
     bool first() override;
     bool next() override;
@@ -35,9 +35,9 @@ public:
 private:
     qsizetype indexOf(const QString& field) const;
 
-    QList<Column> columns_;
-    QList<QVariantList> rows_;
-    qsizetype current_ = -1;
+    QList<Column> m_columns;
+    QList<QVariantList> m_rows;
+    qsizetype m_current = -1;
 };
 
 } // namespace report

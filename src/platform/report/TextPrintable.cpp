@@ -19,15 +19,15 @@ QString TextPrintable::currentText(RenderContext& context)
 
 void TextPrintable::prepare(RenderContext& context)
 {
-    resolved_.emplace(font(), context.device);
-    layout_.reset();
-    laidOutText_.clear();
-    laidOutWidth_ = -1;
+    m_resolved.emplace(font(), context.device);
+    m_layout.reset();
+    m_laidOutText.clear();
+    m_laidOutWidth = -1;
 }
 
 qreal TextPrintable::boxWidth(const RenderContext& context, qreal naturalWidth) const
 {
-    if (!autoSize_)
+    if (!m_autoSize)
         return width();
     qreal room = context.bandWidth;
     if (!alignToBand()) {
@@ -41,61 +41,61 @@ qreal TextPrintable::boxWidth(const RenderContext& context, qreal naturalWidth) 
 
 qreal TextPrintable::layOut(const RenderContext& context, const QString& text, qreal widthPixels)
 {
-    if (layout_ && widthPixels == laidOutWidth_ && text == laidOutText_)
-        return laidOutHeight_;
+    if (m_layout && widthPixels == m_laidOutWidth && text == m_laidOutText)
+        return m_laidOutHeight;
 
     QString prepared = text;
     prepared.remove(QLatin1Char('\r'));
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    layout_ =
-        std::make_unique<QTextLayout>(prepared, resolved_->font(), const_cast<QPaintDevice*>(context.device));
+    m_layout =
+        std::make_unique<QTextLayout>(prepared, m_resolved->font(), const_cast<QPaintDevice*>(context.device));
     QTextOption option(alignment() | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout_->setTextOption(option);
-    layout_->setCacheEnabled(true);
+    m_layout->setTextOption(option);
+    m_layout->setCacheEnabled(true);
     qreal y = 0;
-    layout_->beginLayout();
-    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+    m_layout->beginLayout();
+    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
         line.setLeadingIncluded(true);
         line.setLineWidth(widthPixels);
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    layout_->endLayout();
-    laidOutText_ = text;
-    laidOutWidth_ = widthPixels;
-    laidOutHeight_ = y;
+    m_layout->endLayout();
+    m_laidOutText = text;
+    m_laidOutWidth = widthPixels;
+    m_laidOutHeight = y;
     return y;
 }
 
 qreal TextPrintable::requiredHeight(RenderContext& context)
 {
-    if (!autoStretch_)
+    if (!m_autoStretch)
         return height();
     QString& text = context.text;
     text.resize(0);
     appendText(context, text);
     if (text.isEmpty())
         return height();
-    const qreal width = boxWidth(context, resolved_->width(text)) * context.scaleX;
+    const qreal width = boxWidth(context, m_resolved->width(text)) * context.scaleX;
     return std::max(height(), layOut(context, text, width) / context.scaleY);
 }
 
 void TextPrintable::paintWrapped(RenderContext& context, QPointF bandOrigin, const QString& text)
 {
-    const qreal widthUnits = boxWidth(context, resolved_->width(text));
+    const qreal widthUnits = boxWidth(context, m_resolved->width(text));
     const qreal textHeight = text.isEmpty() ? 0 : layOut(context, text, widthUnits * context.scaleX);
     const QRectF box = placedBox(context.bandWidth, autoSize() ? widthUnits : -1,
                                  std::max(height(), textHeight / context.scaleY));
     const QRectF device((bandOrigin.x() + box.left()) * context.scaleX,
                         (bandOrigin.y() + box.top()) * context.scaleY, box.width() * context.scaleX,
                         box.height() * context.scaleY);
-    if (!transparent_)
-        context.painter->fillRect(device, background_);
+    if (!m_transparent)
+        context.painter->fillRect(device, m_background);
     if (text.isEmpty())
         return;
-    context.usePenColor(textColor_);
-    layout_->draw(context.painter, device.topLeft());
+    context.usePenColor(m_textColor);
+    m_layout->draw(context.painter, device.topLeft());
     context.forgetPainterState();
 }
 
@@ -104,18 +104,18 @@ void TextPrintable::paint(RenderContext& context, QPointF bandOrigin)
     QString& text = context.text;
     text.resize(0);
     appendText(context, text);
-    if (autoStretch_) {
+    if (m_autoStretch) {
         paintWrapped(context, bandOrigin, text);
         return;
     }
 
-    const qreal natural = text.isEmpty() ? 0 : resolved_->width(text);
+    const qreal natural = text.isEmpty() ? 0 : m_resolved->width(text);
     const QRectF box = placedBox(context.bandWidth, autoSize() ? boxWidth(context, natural) : -1);
     const qreal x = (bandOrigin.x() + box.left()) * context.scaleX;
     const qreal y = (bandOrigin.y() + box.top()) * context.scaleY;
     const qreal w = box.width() * context.scaleX;
-    if (!transparent_)
-        context.painter->fillRect(QRectF(x, y, w, box.height() * context.scaleY), background_);
+    if (!m_transparent)
+        context.painter->fillRect(QRectF(x, y, w, box.height() * context.scaleY), m_background);
     if (text.isEmpty())
         return;
 
@@ -124,14 +124,14 @@ void TextPrintable::paint(RenderContext& context, QPointF bandOrigin)
         textX = x + w - natural;
     else if (alignment() & Qt::AlignHCenter)
         textX = x + (w - natural) / 2;
-    context.useFont(resolved_->font());
-    context.usePenColor(textColor_);
-    const QPointF baseline(textX, y + resolved_->ascent());
+    context.useFont(m_resolved->font());
+    context.usePenColor(m_textColor);
+    const QPointF baseline(textX, y + m_resolved->ascent());
     // A text wider than its box is cut at the box, as the column next to it must stay readable.
     if (natural > w + 0.5) {
         context.painter->save();
         context.painter->setClipRect(
-            QRectF(x, y, w, std::max(box.height() * context.scaleY, resolved_->lineSpacing())));
+            QRectF(x, y, w, std::max(box.height() * context.scaleY, m_resolved->lineSpacing())));
         context.painter->drawText(baseline, text);
         context.painter->restore();
         context.forgetPainterState();

@@ -20,24 +20,24 @@ public:
     ~TextPrintable() override;
 
     // The box takes the text's width (up to the band's edge); the aligned edge stays in place.
-    bool autoSize() const { return autoSize_; }
-    void setAutoSize(bool autoSize) { autoSize_ = autoSize; }
+    bool autoSize() const { return m_autoSize; }
+    void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
     // Long text wraps at word boundaries and the box grows downward, stretching its band.
-    bool autoStretch() const { return autoStretch_; }
-    void setAutoStretch(bool stretch) { autoStretch_ = stretch; }
+    bool autoStretch() const { return m_autoStretch; }
+    void setAutoStretch(bool stretch) { m_autoStretch = stretch; }
     // A transparent text shows the band's colour behind it; otherwise its box is filled.
-    bool isTransparent() const { return transparent_; }
-    void setTransparent(bool transparent) { transparent_ = transparent; }
-    QColor background() const { return background_; }
-    void setBackground(const QColor& color) { background_ = color; }
-    QColor textColor() const { return textColor_; }
-    void setTextColor(const QColor& color) { textColor_ = color; }
+    bool isTransparent() const { return m_transparent; }
+    void setTransparent(bool transparent) { m_transparent = transparent; }
+    QColor background() const { return m_background; }
+    void setBackground(const QColor& color) { m_background = color; }
+    QColor textColor() const { return m_textColor; }
+    void setTextColor(const QColor& color) { m_textColor = color; }
 
     // The text this printable shows for the data source's current row.
     QString currentText(RenderContext& context);
 
     void prepare(RenderContext& context) override;
-    bool stretches() const override { return autoStretch_; }
+    bool stretches() const override { return m_autoStretch; }
     qreal requiredHeight(RenderContext& context) override;
     void paint(RenderContext& context, QPointF bandOrigin) override;
 
@@ -52,16 +52,16 @@ private:
     qreal layOut(const RenderContext& context, const QString& text, qreal widthPixels);
     void paintWrapped(RenderContext& context, QPointF bandOrigin, const QString& text);
 
-    bool autoSize_ = false;
-    bool autoStretch_ = false;
-    bool transparent_ = true;
-    QColor background_ = Qt::white;
-    QColor textColor_ = Qt::black;
-    std::optional<ResolvedFont> resolved_;
-    std::unique_ptr<QTextLayout> layout_;
-    QString laidOutText_;
-    qreal laidOutWidth_ = -1;
-    qreal laidOutHeight_ = 0;
+    bool m_autoSize = false;
+    bool m_autoStretch = false;
+    bool m_transparent = true;
+    QColor m_background = Qt::white;
+    QColor m_textColor = Qt::black;
+    std::optional<ResolvedFont> m_resolved;
+    std::unique_ptr<QTextLayout> m_layout;
+    QString m_laidOutText;
+    qreal m_laidOutWidth = -1;
+    qreal m_laidOutHeight = 0;
 };
 
 } // namespace report

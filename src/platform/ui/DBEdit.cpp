@@ -32,11 +32,11 @@ bool changesText(QKeyEvent* event)
 
 } // namespace
 
-DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), link_(new FieldLink(this))
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent), m_link(new FieldLink(this))
 {
     setColor(colors::window());
-    connect(link_, &FieldLink::fieldDataChanged, this, &DBEdit::refresh);
-    connect(link_, &FieldLink::updateRecord, this, [this] { runGuarded(this, [this] { updateRecord(); }); });
+    connect(m_link, &FieldLink::fieldDataChanged, this, &DBEdit::refresh);
+    connect(m_link, &FieldLink::updateRecord, this, [this] { runGuarded(this, [this] { updateRecord(); }); });
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
 }
 
@@ -44,32 +44,32 @@ DBEdit::~DBEdit() = default;
 
 void DBEdit::setDataSource(db::DataSource* source)
 {
-    link_->setDataSource(source);
+    m_link->setDataSource(source);
 }
 
 db::DataSource* DBEdit::dataSource() const
 {
-    return link_->dataSource();
+    return m_link->dataSource();
 }
 
 void DBEdit::setDataField(const QString& fieldName)
 {
-    link_->setFieldName(fieldName);
+    m_link->setFieldName(fieldName);
 }
 
 QString DBEdit::dataField() const
 {
-    return link_->fieldName();
+    return m_link->fieldName();
 }
 
 db::Field* DBEdit::field() const
 {
-    return link_->field();
+    return m_link->field();
 }
 
 void DBEdit::setUpperCase(bool upperCase)
 {
-    upperCase_ = upperCase;
+    m_upperCase = upperCase;
     refresh();
 }
 
@@ -103,11 +103,11 @@ void DBEdit::writeFieldText(db::Field& field, const QString& text)
 
 void DBEdit::refresh()
 {
-    if (writing_)
+    if (m_writing)
         return;
     const db::Field* f = field();
     QString text = f ? fieldText(*f, hasFocus()) : QString();
-    if (upperCase_)
+    if (m_upperCase)
         text = text.toUpper();
     // Setting the same text again would move the cursor away from where the user is typing.
     if (text != this->text())
@@ -125,10 +125,10 @@ void DBEdit::updateRecord()
     db::Field* f = field();
     if (!isModified() || !f)
         return;
-    if (!link_->isEditing())
-        link_->edit();
+    if (!m_link->isEditing())
+        m_link->edit();
     {
-        const QScopedValueRollback<bool> writing(writing_, true);
+        const QScopedValueRollback<bool> writing(m_writing, true);
         writeFieldText(*f, text());
     }
     setModified(false);
@@ -136,27 +136,27 @@ void DBEdit::updateRecord()
 
 bool DBEdit::beginEdit()
 {
-    if (isReadOnly() || !link_->canModify())
+    if (isReadOnly() || !m_link->canModify())
         return false;
-    if (link_->isEditing())
+    if (m_link->isEditing())
         return true;
     bool editing = false;
-    runGuarded(this, [&] { editing = link_->edit(); });
+    runGuarded(this, [&] { editing = m_link->edit(); });
     return editing;
 }
 
 void DBEdit::onTextEdited(const QString& text)
 {
     // Text changed other than by a key (the context menu's paste): same rules as typing.
-    if (!link_->isEditing()) {
+    if (!m_link->isEditing()) {
         if (!beginEdit()) {
             refresh();
             return;
         }
     }
-    if ((upperCase_ && text != text.toUpper()) || this->text() != text) {
+    if ((m_upperCase && text != text.toUpper()) || this->text() != text) {
         const int cursor = cursorPosition();
-        setText(upperCase_ ? text.toUpper() : text);
+        setText(m_upperCase ? text.toUpper() : text);
         setCursorPosition(cursor);
     }
     setModified(true);
@@ -181,7 +181,7 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    if (upperCase_ && event->text() != event->text().toUpper()) {
+    if (m_upperCase && event->text() != event->text().toUpper()) {
         QKeyEvent upper(event->type(), event->key(), event->modifiers(), event->text().toUpper(),
                         event->isAutoRepeat(), event->count());
         QLineEdit::keyPressEvent(&upper);
@@ -210,8 +210,8 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
     }
     if (!isModified())
         refresh();
-    if (onExit_) {
-        const ExitHandler handler = onExit_;
+    if (m_onExit) {
+        const ExitHandler handler = m_onExit;
         runGuarded(this, [&] { handler(this); });
     }
 }

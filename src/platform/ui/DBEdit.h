@@ -50,7 +50,7 @@ public:
 
     // Letters typed or pasted are turned into capitals (the field receives them so).
     void setUpperCase(bool upperCase);
-    bool upperCase() const { return upperCase_; }
+    bool upperCase() const { return m_upperCase; }
 
     // Background colour of the edit.
     void setColor(const QColor& color);
@@ -58,10 +58,10 @@ public:
     // Read-only on a button-face background, or editable on a white one.
     void setLocked(bool locked);
 
-    void setOnExit(ExitHandler handler) { onExit_ = std::move(handler); }
+    void setOnExit(ExitHandler handler) { m_onExit = std::move(handler); }
     // Removes the exit handler and returns it.
-    ExitHandler detachOnExit() { return std::exchange(onExit_, ExitHandler()); }
-    bool hasOnExit() const { return static_cast<bool>(onExit_); }
+    ExitHandler detachOnExit() { return std::exchange(m_onExit, ExitHandler()); }
+    bool hasOnExit() const { return static_cast<bool>(m_onExit); }
 
     // Writes the typed text into the field now (nothing when nothing was typed). Throws when the
     // field cannot take the text.
@@ -84,10 +84,10 @@ private:
     bool beginEdit();
     void onTextEdited(const QString& text);
 
-    FieldLink* link_;
-    bool upperCase_ = false;
-    bool writing_ = false;
-    ExitHandler onExit_;
+    FieldLink* m_link;
+    bool m_upperCase = false;
+    bool m_writing = false;
+    ExitHandler m_onExit;
 };
 
 } // namespace ui

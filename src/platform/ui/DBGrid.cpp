@@ -19,12 +19,12 @@
 namespace ui {
 
 DBGrid::DBGrid(QWidget* parent)
-    : QTableView(parent), dataset_(new db::DatasetModel(this)), grid_(new GridModel(this)),
-      delegate_(new GridDelegate(this))
+    : QTableView(parent), m_dataset(new db::DatasetModel(this)), m_grid(new GridModel(this)),
+      m_delegate(new GridDelegate(this))
 {
-    grid_->setSourceModel(dataset_);
-    setModel(grid_);
-    setItemDelegate(delegate_);
+    m_grid->setSourceModel(m_dataset);
+    setModel(m_grid);
+    setItemDelegate(m_delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -37,19 +37,19 @@ DBGrid::DBGrid(QWidget* parent)
 
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit titleClick(section); });
-    connect(grid_, &QAbstractItemModel::modelReset, this, [this] {
+    connect(m_grid, &QAbstractItemModel::modelReset, this, [this] {
         applyLayout();
         fillViewport();
-        showDatasetRow(dataset_->currentRow());
+        showDatasetRow(m_dataset->currentRow());
     });
-    connect(dataset_, &db::DatasetModel::currentRowChanged, this, &DBGrid::showDatasetRow);
+    connect(m_dataset, &db::DatasetModel::currentRowChanged, this, &DBGrid::showDatasetRow);
     // The scroll bar dragged to the bottom of a windowed list reaches the last rows at once, as
     // Ctrl+End does, rather than a batch of rows each time it gets there.
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
         if (value == verticalScrollBar()->maximum() && readsFromEnd())
             runGuarded(this, [this] { query()->jumpToLast(); });
     });
-    connect(dataset_, &db::DatasetModel::fetchFailed, this, [this](const QString& message) {
+    connect(m_dataset, &db::DatasetModel::fetchFailed, this, [this](const QString& message) {
         ExceptionHandler::handle(this, std::runtime_error(message.toStdString()));
     });
 }
@@ -58,70 +58,70 @@ DBGrid::~DBGrid() = default;
 
 void DBGrid::setDataSource(db::DataSource* source)
 {
-    disconnect(sourceConnection_);
-    source_ = source;
+    disconnect(m_sourceConnection);
+    m_source = source;
     if (source)
-        sourceConnection_ = connect(source, &db::DataSource::activeChanged, this, &DBGrid::followDataSource);
+        m_sourceConnection = connect(source, &db::DataSource::activeChanged, this, &DBGrid::followDataSource);
     followDataSource();
 }
 
 db::DataSource* DBGrid::dataSource() const
 {
-    return source_.data();
+    return m_source.data();
 }
 
 void DBGrid::followDataSource()
 {
-    db::Query* query = source_ ? source_->dataSet() : nullptr;
-    if (query != dataset_->query())
-        dataset_->setQuery(query);
+    db::Query* query = m_source ? m_source->dataSet() : nullptr;
+    if (query != m_dataset->query())
+        m_dataset->setQuery(query);
 }
 
 void DBGrid::setQuery(db::Query* query)
 {
     setDataSource(nullptr);
-    dataset_->setQuery(query);
+    m_dataset->setQuery(query);
 }
 
 db::Query* DBGrid::query() const
 {
-    return dataset_->query();
+    return m_dataset->query();
 }
 
 void DBGrid::setColumns(const QList<GridColumn>& columns)
 {
-    grid_->setColumns(columns);
+    m_grid->setColumns(columns);
 }
 
 QList<GridColumn> DBGrid::columns() const
 {
-    return grid_->columns();
+    return m_grid->columns();
 }
 
 GridColumn DBGrid::column(int column) const
 {
-    return grid_->column(column);
+    return m_grid->column(column);
 }
 
 void DBGrid::setColumn(int column, const GridColumn& settings)
 {
-    QList<GridColumn> columns = grid_->columns();
+    QList<GridColumn> columns = m_grid->columns();
     if (column < 0 || column >= columns.size())
         return;
     columns[column] = settings;
     const int current = selectedIndex();
-    grid_->setColumns(columns);
+    m_grid->setColumns(columns);
     setSelectedIndex(current);
 }
 
 QString DBGrid::columnFieldName(int column) const
 {
-    return grid_->fieldName(column);
+    return m_grid->fieldName(column);
 }
 
 int DBGrid::columnOfField(const QString& fieldName) const
 {
-    return grid_->columnOf(fieldName);
+    return m_grid->columnOf(fieldName);
 }
 
 db::Field* DBGrid::columnField(int column) const
@@ -132,8 +132,8 @@ db::Field* DBGrid::columnField(int column) const
 
 void DBGrid::setReadOnly(bool readOnly)
 {
-    readOnly_ = readOnly;
-    grid_->setReadOnly(readOnly);
+    m_readOnly = readOnly;
+    m_grid->setReadOnly(readOnly);
     setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::AnyKeyPressed);
@@ -141,7 +141,7 @@ void DBGrid::setReadOnly(bool readOnly)
 
 bool DBGrid::isReadOnly() const
 {
-    return readOnly_;
+    return m_readOnly;
 }
 
 void DBGrid::setMultiSelect(bool multiSelect)
@@ -189,7 +189,7 @@ QColor DBGrid::color() const
 
 void DBGrid::setDrawColumnCell(DrawColumnCell hook)
 {
-    delegate_->setDrawColumnCell(std::move(hook));
+    m_delegate->setDrawColumnCell(std::move(hook));
     viewport()->update();
 }
 
@@ -197,7 +197,7 @@ QStyleOptionViewItem DBGrid::cellOption(int row, int column) const
 {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const QModelIndex index = grid_->index(row, column);
+    const QModelIndex index = m_grid->index(row, column);
     if (!index.isValid())
         return option;
     option.rect = visualRect(index);
@@ -205,7 +205,7 @@ QStyleOptionViewItem DBGrid::cellOption(int row, int column) const
         option.state |= QStyle::State_Selected;
     if (index == currentIndex() && hasFocus())
         option.state |= QStyle::State_HasFocus;
-    delegate_->prepare(&option, index);
+    m_delegate->prepare(&option, index);
     return option;
 }
 
@@ -213,7 +213,7 @@ QVariant DBGrid::valueAt(int row, const QString& fieldName) const
 {
     db::Query* q = query();
     const db::Field* field = q && q->isActive() ? q->findField(fieldName) : nullptr;
-    if (!field || row < 0 || row >= dataset_->rowCount())
+    if (!field || row < 0 || row >= m_dataset->rowCount())
         return {};
     try {
         return q->valueAt(row, field->index());
@@ -230,11 +230,11 @@ int DBGrid::selectedIndex() const
 
 void DBGrid::setSelectedIndex(int column)
 {
-    if (column < 0 || column >= grid_->columnCount())
+    if (column < 0 || column >= m_grid->columnCount())
         return;
-    const int row = currentIndex().isValid() ? currentIndex().row() : dataset_->currentRow();
+    const int row = currentIndex().isValid() ? currentIndex().row() : m_dataset->currentRow();
     if (row >= 0)
-        setCurrentIndex(grid_->index(row, column));
+        setCurrentIndex(m_grid->index(row, column));
 }
 
 QString DBGrid::selectedFieldName() const
@@ -245,8 +245,8 @@ QString DBGrid::selectedFieldName() const
 void DBGrid::applyLayout()
 {
     QHeaderView* header = horizontalHeader();
-    for (int i = 0; i < grid_->columnCount(); ++i) {
-        const GridColumn settings = grid_->column(i);
+    for (int i = 0; i < m_grid->columnCount(); ++i) {
+        const GridColumn settings = m_grid->column(i);
         const db::Field* field = columnField(i);
         const bool hidden = !settings.visible || settings.width == 0 || (field && !field->visible());
         setColumnHidden(i, hidden);
@@ -257,16 +257,16 @@ void DBGrid::applyLayout()
 
 void DBGrid::showDatasetRow(int row)
 {
-    if (row < 0 || row >= grid_->rowCount() || grid_->columnCount() == 0)
+    if (row < 0 || row >= m_grid->rowCount() || m_grid->columnCount() == 0)
         return;
     const QModelIndex current = currentIndex();
     if (current.isValid() && current.row() == row)
         return;
     const int column = current.isValid() ? current.column() : 0;
-    const QScopedValueRollback<bool> syncing(syncing_, true);
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     // Selecting follows the current row as a click would (a multi-selection keeps its rows).
     selectionModel()->setCurrentIndex(
-        grid_->index(row, column),
+        m_grid->index(row, column),
         isMultiSelect() ? QItemSelectionModel::NoUpdate
                         : QItemSelectionModel::ClearAndSelect |
                               (isRowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
@@ -297,14 +297,14 @@ QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifi
 void DBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
     QTableView::currentChanged(current, previous);
-    if (syncing_ || removing_ || !current.isValid() ||
+    if (m_syncing || m_removing || !current.isValid() ||
         (previous.isValid() && previous.row() == current.row()))
         return;
-    if (current.row() == dataset_->currentRow())
+    if (current.row() == m_dataset->currentRow())
         return;
-    const bool moved = runGuarded(this, [&] { dataset_->setCurrentRow(current.row()); });
+    const bool moved = runGuarded(this, [&] { m_dataset->setCurrentRow(current.row()); });
     if (!moved)
-        showDatasetRow(dataset_->currentRow());
+        showDatasetRow(m_dataset->currentRow());
 }
 
 void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
@@ -313,7 +313,7 @@ void DBGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
     // cancelling its current row and decides itself which row is current afterwards (the grid
     // follows it then). Moving the dataset now would leave it one row further on, where a
     // cancelled delete brings back a row that is no longer the current one.
-    const QScopedValueRollback<bool> removing(removing_, true);
+    const QScopedValueRollback<bool> removing(m_removing, true);
     QTableView::rowsAboutToBeRemoved(parent, start, end);
 }
 
@@ -321,10 +321,10 @@ void DBGrid::fillViewport()
 {
     const int rowHeight = std::max(1, verticalHeader()->defaultSectionSize());
     const int wanted = viewport()->height() / rowHeight + 1;
-    while (grid_->rowCount() < wanted && grid_->canFetchMore({})) {
-        const int before = grid_->rowCount();
-        grid_->fetchMore({});
-        if (grid_->rowCount() == before)
+    while (m_grid->rowCount() < wanted && m_grid->canFetchMore({})) {
+        const int before = m_grid->rowCount();
+        m_grid->fetchMore({});
+        if (m_grid->rowCount() == before)
             break;
     }
 }

@@ -47,8 +47,8 @@ public:
     db::DataSource* dataSource() const;
     void setQuery(db::Query* query);
     db::Query* query() const;
-    db::DatasetModel* datasetModel() const { return dataset_; }
-    GridModel* gridModel() const { return grid_; }
+    db::DatasetModel* datasetModel() const { return m_dataset; }
+    GridModel* gridModel() const { return m_grid; }
 
     void setColumns(const QList<GridColumn>& columns);
     QList<GridColumn> columns() const;
@@ -113,14 +113,14 @@ private:
     // last rows from the end.
     bool readsFromEnd() const;
 
-    QPointer<db::DataSource> source_;
-    QMetaObject::Connection sourceConnection_;
-    db::DatasetModel* dataset_;
-    GridModel* grid_;
-    GridDelegate* delegate_;
-    bool readOnly_ = false;
-    bool syncing_ = false;
-    bool removing_ = false;
+    QPointer<db::DataSource> m_source;
+    QMetaObject::Connection m_sourceConnection;
+    db::DatasetModel* m_dataset;
+    GridModel* m_grid;
+    GridDelegate* m_delegate;
+    bool m_readOnly = false;
+    bool m_syncing = false;
+    bool m_removing = false;
 };
 
 } // namespace ui

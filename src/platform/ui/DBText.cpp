@@ -5,35 +5,35 @@
 
 namespace ui {
 
-DBText::DBText(QWidget* parent) : QLabel(parent), link_(new FieldLink(this))
+DBText::DBText(QWidget* parent) : QLabel(parent), m_link(new FieldLink(this))
 {
     setTextFormat(Qt::PlainText);
-    connect(link_, &FieldLink::fieldDataChanged, this, &DBText::refresh);
+    connect(m_link, &FieldLink::fieldDataChanged, this, &DBText::refresh);
 }
 
 void DBText::setDataSource(db::DataSource* source)
 {
-    link_->setDataSource(source);
+    m_link->setDataSource(source);
 }
 
 db::DataSource* DBText::dataSource() const
 {
-    return link_->dataSource();
+    return m_link->dataSource();
 }
 
 void DBText::setDataField(const QString& fieldName)
 {
-    link_->setFieldName(fieldName);
+    m_link->setFieldName(fieldName);
 }
 
 QString DBText::dataField() const
 {
-    return link_->fieldName();
+    return m_link->fieldName();
 }
 
 db::Field* DBText::field() const
 {
-    return link_->field();
+    return m_link->field();
 }
 
 void DBText::refresh()

@@ -28,7 +28,7 @@ public:
 private:
     void refresh();
 
-    FieldLink* link_;
+    FieldLink* m_link;
 };
 
 } // namespace ui

@@ -119,8 +119,8 @@ QString DialogPrompter::input(const QString& title, const QString& prompt, const
 
 QString DialogPrompter::title() const
 {
-    if (!title_.isEmpty())
-        return title_;
+    if (!m_title.isEmpty())
+        return m_title;
     const QString name = QGuiApplication::applicationDisplayName();
     return name.isEmpty() ? QStringLiteral("Qorta") : name;
 }

@@ -17,11 +17,11 @@ public:
 
     // The caption of message boxes: the one set here, else the application's display name,
     // else "Qorta".
-    void setTitle(const QString& title) { title_ = title; }
+    void setTitle(const QString& title) { m_title = title; }
     QString title() const;
 
 private:
-    QString title_;
+    QString m_title;
 };
 
 } // namespace ui

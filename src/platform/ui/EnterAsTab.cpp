@@ -24,7 +24,7 @@ bool isEnter(const QKeyEvent* key)
 
 } // namespace
 
-EnterAsTab::EnterAsTab(QWidget* form) : QObject(form), form_(form)
+EnterAsTab::EnterAsTab(QWidget* form) : QObject(form), m_form(form)
 {
     // Keys go to the focused control first; an application filter lets the form see them before.
     qApp->installEventFilter(this);
@@ -38,7 +38,7 @@ EnterAsTab::~EnterAsTab()
 
 bool EnterAsTab::inForm(const QWidget* widget) const
 {
-    return form_ && widget && (widget == form_ || form_->isAncestorOf(widget));
+    return m_form && widget && (widget == m_form || m_form->isAncestorOf(widget));
 }
 
 QTableView* EnterAsTab::gridOf(QWidget* widget, const QWidget* form)
@@ -90,9 +90,9 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    if (event == passing_)
-        return watched != passingTarget_;
-    if (!enabled_ || !isEnter(static_cast<QKeyEvent*>(event)))
+    if (event == m_passing)
+        return watched != m_passingTarget;
+    if (!m_enabled || !isEnter(static_cast<QKeyEvent*>(event)))
         return false;
     auto* target = qobject_cast<QWidget*>(watched);
     if (!inForm(target))
@@ -109,7 +109,7 @@ bool EnterAsTab::eventFilter(QObject* watched, QEvent* event)
 void EnterAsTab::handleEnter(QWidget* target, QEvent* event)
 {
     runGuarded(target, [&] {
-        if (QTableView* grid = gridOf(target, form_)) {
+        if (QTableView* grid = gridOf(target, m_form)) {
             if (target == grid) {
                 selectNextColumn(grid);
                 passOn(target, event);
@@ -128,8 +128,8 @@ void EnterAsTab::handleEnter(QWidget* target, QEvent* event)
 
 void EnterAsTab::passOn(QWidget* target, QEvent* event)
 {
-    const QScopedValueRollback<QEvent*> passing(passing_, event);
-    const QScopedValueRollback<QWidget*> passingTarget(passingTarget_, target);
+    const QScopedValueRollback<QEvent*> passing(m_passing, event);
+    const QScopedValueRollback<QWidget*> passingTarget(m_passingTarget, target);
     QCoreApplication::sendEvent(target, event);
 }
 

@@ -25,8 +25,8 @@ public:
     explicit EnterAsTab(QWidget* form);
     ~EnterAsTab() override;
 
-    void setEnabled(bool enabled) { enabled_ = enabled; }
-    bool isEnabled() const { return enabled_; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool isEnabled() const { return m_enabled; }
 
     // Moves the grid's current column to the next visible column, wrapping from the last to the
     // first; the current row stays. Does nothing for an empty grid.
@@ -44,11 +44,11 @@ private:
     void handleEnter(QWidget* target, QEvent* event);
     void passOn(QWidget* target, QEvent* event);
 
-    QPointer<QWidget> form_;
-    bool enabled_ = true;
+    QPointer<QWidget> m_form;
+    bool m_enabled = true;
     // The Enter being passed on to its control: that control gets it, its parents do not.
-    QEvent* passing_ = nullptr;
-    QWidget* passingTarget_ = nullptr;
+    QEvent* m_passing = nullptr;
+    QWidget* m_passingTarget = nullptr;
 };
 
 } // namespace ui

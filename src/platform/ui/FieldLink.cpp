@@ -10,14 +10,14 @@ FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
 void FieldLink::setDataSource(db::DataSource* source)
 {
-    if (source == source_)
+    if (source == m_source)
         return;
-    for (const QMetaObject::Connection& connection : std::as_const(connections_))
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         disconnect(connection);
-    connections_.clear();
-    source_ = source;
+    m_connections.clear();
+    m_source = source;
     if (source) {
-        connections_ = {
+        m_connections = {
             connect(source, &db::DataSource::activeChanged, this, &FieldLink::fieldDataChanged),
             connect(source, &db::DataSource::dataChanged, this, &FieldLink::fieldDataChanged),
             connect(source, &db::DataSource::fieldChanged, this,
@@ -35,28 +35,28 @@ void FieldLink::setDataSource(db::DataSource* source)
 
 db::DataSource* FieldLink::dataSource() const
 {
-    return source_.data();
+    return m_source.data();
 }
 
 void FieldLink::setFieldName(const QString& name)
 {
-    if (name == fieldName_)
+    if (name == m_fieldName)
         return;
-    fieldName_ = name;
+    m_fieldName = name;
     emit fieldDataChanged();
 }
 
 db::Field* FieldLink::field() const
 {
-    if (!source_ || fieldName_.isEmpty())
+    if (!m_source || m_fieldName.isEmpty())
         return nullptr;
-    db::Query* query = source_->dataSet();
-    return query && query->isActive() ? query->findField(fieldName_) : nullptr;
+    db::Query* query = m_source->dataSet();
+    return query && query->isActive() ? query->findField(m_fieldName) : nullptr;
 }
 
 bool FieldLink::isEditing() const
 {
-    const db::DatasetState state = source_ ? source_->state() : db::DatasetState::Inactive;
+    const db::DatasetState state = m_source ? m_source->state() : db::DatasetState::Inactive;
     return state == db::DatasetState::Edit || state == db::DatasetState::Insert;
 }
 
@@ -70,7 +70,7 @@ bool FieldLink::edit()
 {
     if (!canModify())
         return false;
-    return isEditing() || source_->edit();
+    return isEditing() || m_source->edit();
 }
 
 } // namespace ui

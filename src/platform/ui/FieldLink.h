@@ -26,7 +26,7 @@ public:
     void setDataSource(db::DataSource* source);
     db::DataSource* dataSource() const;
     void setFieldName(const QString& name);
-    QString fieldName() const { return fieldName_; }
+    QString fieldName() const { return m_fieldName; }
 
     // The bound field of the open query, or nullptr (no source, query closed, unknown name).
     db::Field* field() const;
@@ -46,9 +46,9 @@ signals:
     void stateChanged();
 
 private:
-    QPointer<db::DataSource> source_;
-    QString fieldName_;
-    QList<QMetaObject::Connection> connections_;
+    QPointer<db::DataSource> m_source;
+    QString m_fieldName;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace ui

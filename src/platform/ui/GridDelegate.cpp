@@ -5,17 +5,17 @@
 
 namespace ui {
 
-GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+GridDelegate::GridDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
 void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (!hook_)
+    if (!m_hook)
         return;
-    const bool selectedAndFocused = (option->state & QStyle::State_Selected) && grid_->hasFocus();
+    const bool selectedAndFocused = (option->state & QStyle::State_Selected) && m_grid->hasFocus();
     const bool wasSet = option->palette.isBrushSet(QPalette::Active, QPalette::Text);
     const QColor before = option->palette.color(QPalette::Text);
-    runGuarded(grid_, [&] { hook_(index.row(), index.column(), selectedAndFocused, *option); });
+    runGuarded(m_grid, [&] { m_hook(index.row(), index.column(), selectedAndFocused, *option); });
     // The colour the hook chose is the text colour in every state, selected rows included.
     const QColor after = option->palette.color(QPalette::Text);
     if (after != before || (!wasSet && option->palette.isBrushSet(QPalette::Active, QPalette::Text))) {
@@ -28,7 +28,7 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
-    runGuarded(grid_, [&] { QStyledItemDelegate::setModelData(editor, model, index); });
+    runGuarded(m_grid, [&] { QStyledItemDelegate::setModelData(editor, model, index); });
 }
 
 } // namespace ui

@@ -20,8 +20,8 @@ public:
 
     explicit GridDelegate(DBGrid* grid);
 
-    void setDrawColumnCell(DrawColumnCell hook) { hook_ = std::move(hook); }
-    const DrawColumnCell& drawColumnCell() const { return hook_; }
+    void setDrawColumnCell(DrawColumnCell hook) { m_hook = std::move(hook); }
+    const DrawColumnCell& drawColumnCell() const { return m_hook; }
 
     // Fills option for the cell as painting does (the hook included).
     void prepare(QStyleOptionViewItem* option, const QModelIndex& index) const
@@ -35,8 +35,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    DBGrid* grid_;
-    DrawColumnCell hook_;
+    DBGrid* m_grid;
+    DrawColumnCell m_hook;
 };
 
 } // namespace ui

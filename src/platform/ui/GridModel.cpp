@@ -10,12 +10,12 @@ GridModel::GridModel(QObject* parent) : QAbstractProxyModel(parent) {}
 void GridModel::setSourceModel(QAbstractItemModel* source)
 {
     beginResetModel();
-    for (const QMetaObject::Connection& connection : std::as_const(connections_))
+    for (const QMetaObject::Connection& connection : std::as_const(m_connections))
         disconnect(connection);
-    connections_.clear();
+    m_connections.clear();
     QAbstractProxyModel::setSourceModel(source);
     if (source) {
-        connections_ = {
+        m_connections = {
             connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridModel::beginResetModel),
             connect(source, &QAbstractItemModel::modelReset, this,
                     [this] {
@@ -56,34 +56,34 @@ db::DatasetModel* GridModel::datasetModel() const
 void GridModel::setColumns(const QList<GridColumn>& columns)
 {
     beginResetModel();
-    columns_ = columns;
+    m_columns = columns;
     remap();
     endResetModel();
 }
 
 void GridModel::setReadOnly(bool readOnly)
 {
-    readOnly_ = readOnly;
+    m_readOnly = readOnly;
 }
 
 void GridModel::remap()
 {
-    sourceColumns_.clear();
+    m_sourceColumns.clear();
     const db::DatasetModel* dataset = datasetModel();
-    if (columns_.isEmpty()) {
+    if (m_columns.isEmpty()) {
         const int count = sourceModel() ? sourceModel()->columnCount() : 0;
         for (int i = 0; i < count; ++i)
-            sourceColumns_.append(i);
+            m_sourceColumns.append(i);
         return;
     }
-    for (const GridColumn& column : std::as_const(columns_))
-        sourceColumns_.append(dataset ? dataset->columnOf(column.fieldName) : -1);
+    for (const GridColumn& column : std::as_const(m_columns))
+        m_sourceColumns.append(dataset ? dataset->columnOf(column.fieldName) : -1);
 }
 
 QString GridModel::fieldName(int column) const
 {
-    if (!columns_.isEmpty())
-        return column >= 0 && column < columns_.size() ? columns_.at(column).fieldName : QString();
+    if (!m_columns.isEmpty())
+        return column >= 0 && column < m_columns.size() ? m_columns.at(column).fieldName : QString();
     const int source = sourceColumn(column);
     return source >= 0 ? sourceModel()->headerData(source, Qt::Horizontal, Qt::UserRole).toString()
                        : QString();
@@ -100,13 +100,13 @@ int GridModel::columnOf(const QString& fieldName) const
 
 int GridModel::sourceColumn(int column) const
 {
-    return column >= 0 && column < sourceColumns_.size() ? sourceColumns_.at(column) : -1;
+    return column >= 0 && column < m_sourceColumns.size() ? m_sourceColumns.at(column) : -1;
 }
 
 GridColumn GridModel::column(int column) const
 {
-    if (column >= 0 && column < columns_.size())
-        return columns_.at(column);
+    if (column >= 0 && column < m_columns.size())
+        return m_columns.at(column);
     GridColumn defaults;
     defaults.fieldName = fieldName(column);
     return defaults;
@@ -131,7 +131,7 @@ int GridModel::rowCount(const QModelIndex& parent) const
 
 int GridModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(sourceColumns_.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_sourceColumns.size());
 }
 
 QModelIndex GridModel::mapToSource(const QModelIndex& proxyIndex) const
@@ -146,7 +146,7 @@ QModelIndex GridModel::mapFromSource(const QModelIndex& sourceIndex) const
 {
     if (!sourceIndex.isValid())
         return {};
-    const int column = static_cast<int>(sourceColumns_.indexOf(sourceIndex.column()));
+    const int column = static_cast<int>(m_sourceColumns.indexOf(sourceIndex.column()));
     return column >= 0 ? index(sourceIndex.row(), column) : QModelIndex();
 }
 
@@ -154,8 +154,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    if (index.column() < columns_.size()) {
-        const GridColumn& column = columns_.at(index.column());
+    if (index.column() < m_columns.size()) {
+        const GridColumn& column = m_columns.at(index.column());
         if (role == Qt::BackgroundRole && column.color.isValid())
             return column.color;
         if (role == Qt::TextAlignmentRole && column.alignment)
@@ -194,7 +194,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     if (!source.isValid())
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
     Qt::ItemFlags result = sourceModel()->flags(source);
-    if (readOnly_ || (index.column() < columns_.size() && columns_.at(index.column()).readOnly))
+    if (m_readOnly || (index.column() < m_columns.size() && m_columns.at(index.column()).readOnly))
         result &= ~Qt::ItemIsEditable;
     return result;
 }

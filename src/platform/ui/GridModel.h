@@ -25,9 +25,9 @@ public:
     db::DatasetModel* datasetModel() const;
 
     void setColumns(const QList<GridColumn>& columns);
-    const QList<GridColumn>& columns() const { return columns_; }
+    const QList<GridColumn>& columns() const { return m_columns; }
     void setReadOnly(bool readOnly);
-    bool isReadOnly() const { return readOnly_; }
+    bool isReadOnly() const { return m_readOnly; }
 
     // The column's field name; for a grid without a column list, the field at that position.
     QString fieldName(int column) const;
@@ -52,10 +52,10 @@ public:
 private:
     void remap();
 
-    QList<GridColumn> columns_;
-    QList<int> sourceColumns_; // grid column -> source column (-1: not available)
-    bool readOnly_ = false;
-    QList<QMetaObject::Connection> connections_;
+    QList<GridColumn> m_columns;
+    QList<int> m_sourceColumns; // grid column -> source column (-1: not available)
+    bool m_readOnly = false;
+    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace ui

@@ -21,18 +21,18 @@ bool runGuarded(QObject* sender, const std::function<void()>& work) noexcept;
 template <typename Handler> class Guarded
 {
 public:
-    Guarded(QObject* sender, Handler handler) : sender_(sender), handler_(std::move(handler)) {}
+    Guarded(QObject* sender, Handler handler) : m_sender(sender), m_handler(std::move(handler)) {}
 
     template <typename... Args>
     requires std::invocable<Handler&, Args&&...>
     void operator()(Args&&... args)
     {
-        runGuarded(sender_.data(), [&] { std::invoke(handler_, std::forward<Args>(args)...); });
+        runGuarded(m_sender.data(), [&] { std::invoke(m_handler, std::forward<Args>(args)...); });
     }
 
 private:
-    QPointer<QObject> sender_;
-    Handler handler_;
+    QPointer<QObject> m_sender;
+    Handler m_handler;
 };
 
 // A handler bound to the form (or other object) it belongs to. It runs only while that object is
@@ -44,7 +44,7 @@ template <typename Receiver, typename Handler> class ReceiverHandler
 {
 public:
     ReceiverHandler(Receiver* receiver, Handler handler)
-        : object_(receiver), handler_(std::move(handler))
+        : m_object(receiver), m_handler(std::move(handler))
     {
     }
 
@@ -53,18 +53,18 @@ public:
                                                          : std::invocable<Handler&, Args&&...>)
     void operator()(Args&&... args)
     {
-        Receiver* receiver = dynamic_cast<Receiver*>(object_);
+        Receiver* receiver = dynamic_cast<Receiver*>(m_object);
         if (!receiver)
             return;
         if constexpr (std::is_member_function_pointer_v<Handler>)
-            std::invoke(handler_, receiver, std::forward<Args>(args)...);
+            std::invoke(m_handler, receiver, std::forward<Args>(args)...);
         else
-            std::invoke(handler_, std::forward<Args>(args)...);
+            std::invoke(m_handler, std::forward<Args>(args)...);
     }
 
 private:
-    QObject* object_;
-    Handler handler_;
+    QObject* m_object;
+    Handler m_handler;
 };
 
 template <typename Handler> Guarded<std::decay_t<Handler>> guard(QObject* sender, Handler&& handler)

@@ -4,21 +4,21 @@
 
 namespace ui {
 
-ScriptedPrompter::ScriptedPrompter() : previous_(setPrompter(this)) {}
+ScriptedPrompter::ScriptedPrompter() : m_previous(setPrompter(this)) {}
 
 ScriptedPrompter::~ScriptedPrompter()
 {
-    setPrompter(previous_);
+    setPrompter(m_previous);
 }
 
 void ScriptedPrompter::answer(Button button)
 {
-    answers_.emplace_back(button);
+    m_answers.emplace_back(button);
 }
 
 void ScriptedPrompter::answerText(const QString& text)
 {
-    answers_.emplace_back(text);
+    m_answers.emplace_back(text);
 }
 
 Prompter::Button ScriptedPrompter::message(const QString& text, Icon icon, Buttons buttons,
@@ -32,13 +32,13 @@ Prompter::Button ScriptedPrompter::message(const QString& text, Icon icon, Butto
     call.defaultButton = defaultButton;
 
     Button result = escapeAnswer(buttons);
-    if (!answers_.empty() && std::holds_alternative<Button>(answers_.front())) {
-        result = std::get<Button>(answers_.front());
-        answers_.pop_front();
+    if (!m_answers.empty() && std::holds_alternative<Button>(m_answers.front())) {
+        result = std::get<Button>(m_answers.front());
+        m_answers.pop_front();
     } else {
         call.unexpected = true;
     }
-    calls_.append(call);
+    m_calls.append(call);
     return result;
 }
 
@@ -54,21 +54,21 @@ QString ScriptedPrompter::input(const QString& title, const QString& prompt, con
 
     bool accepted = false;
     QString result;
-    if (answers_.empty()) {
+    if (m_answers.empty()) {
         call.unexpected = true;
-    } else if (const auto* text = std::get_if<QString>(&answers_.front())) {
+    } else if (const auto* text = std::get_if<QString>(&m_answers.front())) {
         accepted = true;
         result = *text;
-        answers_.pop_front();
-    } else if (const Button button = std::get<Button>(answers_.front());
+        m_answers.pop_front();
+    } else if (const Button button = std::get<Button>(m_answers.front());
                button == Button::Ok || button == Button::Cancel) {
         accepted = button == Button::Ok;
         result = accepted ? defaultText : QString();
-        answers_.pop_front();
+        m_answers.pop_front();
     } else {
         call.unexpected = true;
     }
-    calls_.append(call);
+    m_calls.append(call);
     if (ok)
         *ok = accepted;
     return result;
@@ -77,7 +77,7 @@ QString ScriptedPrompter::input(const QString& title, const QString& prompt, con
 QStringList ScriptedPrompter::texts() const
 {
     QStringList result;
-    for (const Call& call : calls_) {
+    for (const Call& call : m_calls) {
         if (call.kind == Kind::Message)
             result.append(call.text);
     }
@@ -87,7 +87,7 @@ QStringList ScriptedPrompter::texts() const
 QStringList ScriptedPrompter::inputTitles() const
 {
     QStringList result;
-    for (const Call& call : calls_) {
+    for (const Call& call : m_calls) {
         if (call.kind == Kind::Input)
             result.append(call.title);
     }
@@ -97,13 +97,13 @@ QStringList ScriptedPrompter::inputTitles() const
 int ScriptedPrompter::unexpectedCount() const
 {
     return static_cast<int>(
-        std::count_if(calls_.begin(), calls_.end(), [](const Call& c) { return c.unexpected; }));
+        std::count_if(m_calls.begin(), m_calls.end(), [](const Call& c) { return c.unexpected; }));
 }
 
 void ScriptedPrompter::clear()
 {
-    answers_.clear();
-    calls_.clear();
+    m_answers.clear();
+    m_calls.clear();
 }
 
 } // namespace ui

@@ -59,22 +59,22 @@ public:
     QString input(const QString& title, const QString& prompt, const QString& defaultText = {},
                   bool* ok = nullptr) override;
 
-    const QList<Call>& calls() const { return calls_; }
+    const QList<Call>& calls() const { return m_calls; }
     // The texts of the message boxes shown, in order (input boxes excluded).
     QStringList texts() const;
     // The titles of the input boxes shown, in order.
     QStringList inputTitles() const;
     int unexpectedCount() const;
-    int pendingAnswers() const { return static_cast<int>(answers_.size()); }
+    int pendingAnswers() const { return static_cast<int>(m_answers.size()); }
     // Forgets the recorded calls and the queued answers.
     void clear();
 
 private:
     using Answer = std::variant<Button, QString>;
 
-    std::deque<Answer> answers_;
-    QList<Call> calls_;
-    Prompter* previous_ = nullptr;
+    std::deque<Answer> m_answers;
+    QList<Call> m_calls;
+    Prompter* m_previous = nullptr;
 };
 
 } // namespace ui

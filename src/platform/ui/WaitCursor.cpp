@@ -10,13 +10,13 @@ WaitCursor::WaitCursor(Qt::CursorShape shape)
     // Without a GUI application (a console tool) there is no cursor to change.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QGuiApplication::setOverrideCursor(QCursor(shape));
-        active_ = true;
+        m_active = true;
     }
 }
 
 WaitCursor::~WaitCursor()
 {
-    if (active_ && QCoreApplication::instance())
+    if (m_active && QCoreApplication::instance())
         QGuiApplication::restoreOverrideCursor();
 }
 

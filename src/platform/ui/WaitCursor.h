@@ -15,7 +15,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 
 private:
-    bool active_ = false;
+    bool m_active = false;
 };
 
 } // namespace ui
