@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QtSql/private/qsqldriver_p.h>
+#include <QtSql/private/qsqlresult_p.h>
 #include <QSqlRecord>
 #include <QSqlResult>
 
@@ -261,6 +262,16 @@ struct Driver::Private
     bool dropped = false;
     Session session;
     QHash<QString, std::shared_ptr<const Translation>> translations;
+    // Where the placeholders of each statement text are, as QSqlResult finds them when a query is
+    // prepared: the text handed to prepare(), the placeholders by name and position, and how many.
+    struct Placeholders
+    {
+        QString executedQuery;
+        QSqlResultPrivate::IndexMap indexes;
+        QSqlResultPrivate::QHolderVector holders;
+        qsizetype count = 0;
+    };
+    QHash<QString, Placeholders> placeholders;
     // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
     std::list<std::pair<QString, sqlite3_stmt*>> idle;
     QSet<QString> attached; // link schema aliases attached on this connection
@@ -783,6 +794,31 @@ protected:
         }
         setQuery(query);
         return true;
+    }
+
+    // QSqlResult reads the text twice for its placeholders on every prepare; a text prepared
+    // before takes what was found then.
+    bool savePrepare(const QString& query) override
+    {
+        QSqlResultPrivate* d = d_ptr;
+        if (!driver())
+            return false;
+        const auto found = m_d->placeholders.constFind(query);
+        if (found == m_d->placeholders.cend()) {
+            const bool prepared = QSqlResult::savePrepare(query);
+            if (m_d->placeholders.size() > 2000)
+                m_d->placeholders.clear();
+            m_d->placeholders.insert(query, {d->executedQuery, d->indexes, d->holders, d->values.size()});
+            return prepared;
+        }
+        const Driver::Private::Placeholders& p = found.value();
+        d->clear();
+        d->sql = query;
+        d->indexes = p.indexes;
+        d->holders = p.holders;
+        d->values.resize(p.count);
+        d->executedQuery = p.executedQuery;
+        return prepare(d->executedQuery);
     }
 
     bool exec() override
@@ -1367,6 +1403,7 @@ void Driver::close()
     m_d->attachedFiles.clear();
     m_d->linkUses.clear();
     m_d->translations.clear();
+    m_d->placeholders.clear();
     setOpen(false);
     setOpenError(false);
 }

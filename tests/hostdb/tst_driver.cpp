@@ -27,6 +27,7 @@ private slots:
     void columnNameCase();
     void dateKeepsTimePart();
     void namedParametersIgnoreCase();
+    void textPreparedAgainKeepsItsPlaceholders();
     void outerJoinKeepsTransferWithoutInvoice();
     void blockCommit_data();
     void blockCommit();
@@ -170,6 +171,61 @@ void tst_Driver::namedParametersIgnoreCase()
     q.bindValue(":valor", 1);
     QVERIFY(q.exec());
     QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+// A text prepared before (by another query) finds its placeholders where the first prepare found
+// them: the same names, positions and count, and each run binds its own values.
+void tst_Driver::textPreparedAgainKeepsItsPlaceholders()
+{
+    const QString named = "select :b - :a d, :a * 10 + :c e, ':x' f from dual";
+    struct Seen
+    {
+        qsizetype placeholders = 0;
+        QString lastQuery;
+    };
+    auto run = [&](int a, int b, int c, Seen* seen) {
+        QSqlQuery q(m_db);
+        if (!q.prepare(named))
+            return QVariantList{q.lastError().text()};
+        if (seen) {
+            seen->placeholders = q.boundValues().size();
+            seen->lastQuery = q.lastQuery();
+        }
+        q.bindValue(":c", c);
+        q.bindValue(":a", a);
+        q.bindValue(":b", b);
+        if (!q.exec() || !q.next())
+            return QVariantList{q.lastError().text()};
+        return QVariantList{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
+    };
+    Seen first, again;
+    QCOMPARE(run(1, 5, 7, &first), (QVariantList{4, 17, QStringLiteral(":x")}));
+    QCOMPARE(first.placeholders, 4);
+    QCOMPARE(run(3, 2, 100, &again), (QVariantList{-1, 130, QStringLiteral(":x")}));
+    QCOMPARE(again.placeholders, first.placeholders);
+    QCOMPARE(again.lastQuery, first.lastQuery);
+    QCOMPARE(run(0, 0, 0, nullptr), (QVariantList{0, 0, QStringLiteral(":x")}));
+
+    // By position, on a text prepared before: the values go to their places in order.
+    const QString positional = "select ? - ? d from dual";
+    for (const auto& [x, y] : {std::pair{9, 4}, std::pair{4, 9}, std::pair{0, 1}}) {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(positional));
+        q.addBindValue(x);
+        q.addBindValue(y);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), x - y);
+    }
+
+    // A text without placeholders after one with them, in the same query object.
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare(named));
+    QCOMPARE(q.boundValues().size(), 4);
+    QVERIFY(q.prepare("select 2 from dual"));
+    QCOMPARE(q.boundValues().size(), 0);
+    QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), 2);
 }
 
