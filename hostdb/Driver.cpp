@@ -272,8 +272,24 @@ struct Driver::Private
         qsizetype count = 0;
     };
     QHash<QString, Placeholders> placeholders;
+    // A select's columns as its result describes them, kept with the prepared statement while
+    // SQLite has not prepared it again and for the same types the translation gave: described only
+    // when no column is typed by its first value.
+    struct Columns
+    {
+        QSqlRecord record;
+        std::vector<int> types;
+        QList<int> described;
+        int reprepares = 0;
+    };
     // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
-    std::list<std::pair<QString, sqlite3_stmt*>> idle;
+    struct Idle
+    {
+        QString sql;
+        sqlite3_stmt* stmt;
+        std::shared_ptr<const Columns> columns;
+    };
+    std::list<Idle> idle;
     QSet<QString> attached; // link schema aliases attached on this connection
     // Statements that used each attached link schema: the least used goes first when a slot is needed.
     QHash<QString, qint64> linkUses;
@@ -488,15 +504,19 @@ struct Driver::Private
         return t;
     }
 
-    sqlite3_stmt* acquire(const QString& sql)
+    sqlite3_stmt* acquire(const QString& sql, std::shared_ptr<const Columns>* columns = nullptr)
     {
         for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if (it->first == sql) {
-                sqlite3_stmt* stmt = it->second;
+            if (it->sql == sql) {
+                sqlite3_stmt* stmt = it->stmt;
+                if (columns)
+                    *columns = std::move(it->columns);
                 idle.erase(it);
                 return stmt;
             }
         }
+        if (columns)
+            columns->reset();
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
         const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
@@ -508,15 +528,15 @@ struct Driver::Private
         return stmt;
     }
 
-    void release(const QString& sql, sqlite3_stmt* stmt)
+    void release(const QString& sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
     {
         if (!stmt)
             return;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        idle.emplace_front(sql, stmt);
+        idle.push_front({sql, stmt, std::move(columns)});
         while (idle.size() > 64) {
-            sqlite3_finalize(idle.back().second);
+            sqlite3_finalize(idle.back().stmt);
             idle.pop_back();
         }
     }
@@ -524,7 +544,7 @@ struct Driver::Private
     void finalizeAll()
     {
         for (auto& entry : idle)
-            sqlite3_finalize(entry.second);
+            sqlite3_finalize(entry.stmt);
         idle.clear();
     }
 
@@ -940,7 +960,8 @@ private:
         finished();
         // A result may outlive its driver (a query kept after its connection was removed).
         if (m_stmt && driver() && m_d->db)
-            m_d->release(m_sql, m_stmt);
+            m_d->release(m_sql, m_stmt, std::move(m_described));
+        m_described.reset();
         m_stmt = nullptr;
         m_columns = 0;
         m_pendingRow = false;
@@ -963,6 +984,7 @@ private:
         if (m_stmt)
             sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        m_described.reset();
         m_done = true;
         m_pendingRow = false;
         m_lost = !m_kept;
@@ -1004,7 +1026,8 @@ private:
             }
         }
         finished();
-        m_d->release(m_sql, m_stmt);
+        m_d->release(m_sql, m_stmt, std::move(m_described));
+        m_described.reset();
         m_stmt = nullptr;
         m_keptRows = std::move(rows);
         m_keptFrom = at() >= 0 ? at() : 0;
@@ -1112,7 +1135,7 @@ private:
     void runStatement(const QString& sql, const QList<int>& columnTypes = {})
     {
         m_sql = sql;
-        m_stmt = m_d->acquire(sql);
+        m_stmt = m_d->acquire(sql, &m_described);
         const QStringList names = boundNames();
         Binder(boundValues(), names).bind(m_stmt);
         m_columns = sqlite3_column_count(m_stmt);
@@ -1121,6 +1144,7 @@ private:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_stmt* failed = m_stmt;
             m_stmt = nullptr;
+            m_described.reset();
             m_d->release(sql, failed);
             raise(m_d->db, rc);
         }
@@ -1130,9 +1154,19 @@ private:
             m_d->cursorOpened(this);
         setSelect(m_columns > 0);
         if (m_columns > 0) {
+            const int reprepares = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+            if (m_described && m_described->reprepares == reprepares && m_described->described == columnTypes) {
+                m_record = m_described->record;
+                m_types = m_described->types;
+                if (m_done)
+                    releaseStatement();
+                return;
+            }
+            bool byValue = false;
             for (int i = 0; i < m_columns; ++i) {
                 const char* declared = sqlite3_column_decltype(m_stmt, i);
                 const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
+                byValue = byValue || (!declared && !described);
                 const QMetaType type = declared      ? typeFromDeclared(declared)
                                        : described   ? QMetaType(described)
                                        : m_pendingRow ? typeFromValue(m_stmt, i)
@@ -1148,6 +1182,10 @@ private:
                     field.setLength(1 << 30);
                 m_record.append(field);
             }
+            m_described.reset();
+            if (!byValue)
+                m_described = std::make_shared<const Driver::Private::Columns>(
+                    Driver::Private::Columns{m_record, m_types, columnTypes, reprepares});
             if (m_done)
                 releaseStatement();
         } else {
@@ -1258,6 +1296,8 @@ private:
     // m_keptFrom.
     std::vector<std::vector<QVariant>> m_keptRows;
     std::vector<int> m_types; // the record's column types
+    // The columns' description kept with the statement, given back with it.
+    std::shared_ptr<const Driver::Private::Columns> m_described;
     int m_keptFrom = 0;
     bool m_kept = false;
     QSqlError m_keptError;

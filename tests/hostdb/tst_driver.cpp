@@ -39,6 +39,7 @@ private slots:
     void typesColumnsAsTheirDescription_data();
     void typesColumnsAsTheirDescription();
     void createOfAnExistingTable();
+    void columnsFollowATableMadeAgain();
     void untranslatableStatementNamesTheConstruct();
     void injectedFailure();
     void droppedConnection();
@@ -366,6 +367,48 @@ void tst_Driver::typesColumnsAsTheirDescription()
     QCOMPARE(q.value(0).isNull(), value.isNull());
     if (!value.isNull())
         QCOMPARE(q.value(0), value);
+}
+
+// A select run again describes its columns as the table is now: the same text after the table
+// was dropped and made again with other types, and each run reads its own rows.
+void tst_Driver::columnsFollowATableMadeAgain()
+{
+    const QString select = "SELECT CODIGO, QTD FROM QORTA_MAT.COLUNAS ORDER BY CODIGO";
+    auto describe = [&] {
+        QStringList seen;
+        QSqlQuery q(m_db);
+        if (!q.exec(select))
+            return QStringList{q.lastError().text()};
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            seen.append(QStringLiteral("%1 %2 %3 %4")
+                            .arg(f.name(), f.metaType().name())
+                            .arg(f.length())
+                            .arg(f.precision()));
+        }
+        while (q.next())
+            seen.append(q.value(0).toString() + QLatin1Char('/') +
+                        (q.value(1).isNull() ? QStringLiteral("null") : q.value(1).toString()));
+        return seen;
+    };
+    exec(m_db, "CREATE TABLE QORTA_MAT.COLUNAS (CODIGO NUMBER(10), QTD NUMBER(15,5))");
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES (7, 2.5)");
+    const QStringList first = {"CODIGO double 10 0", "QTD double 15 5", "7/2.5"};
+    QCOMPARE(describe(), first);
+    QCOMPARE(describe(), first);
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES (8, NULL)");
+    QCOMPARE(describe(), (QStringList{"CODIGO double 10 0", "QTD double 15 5", "7/2.5", "8/null"}));
+
+    exec(m_db, "DROP TABLE QORTA_MAT.COLUNAS");
+    exec(m_db, "CREATE TABLE QORTA_MAT.COLUNAS (CODIGO VARCHAR2(20), QTD NUMBER(8,2))");
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES ('A', 1.25)");
+    const QStringList made = describe();
+    QCOMPARE(made.size(), 3);
+    QVERIFY2(made.at(0).startsWith("CODIGO QString "), qPrintable(made.at(0)));
+    QCOMPARE(made.at(1), QStringLiteral("QTD double 8 2"));
+    QCOMPARE(made.at(2), QStringLiteral("A/1.25"));
+    QCOMPARE(describe(), made);
 }
 
 // Creating a table that exists is ORA-00955, as Oracle says it.
