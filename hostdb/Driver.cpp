@@ -29,6 +29,7 @@
 #include <QSqlResult>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cstring>
 #include <list>
@@ -147,10 +148,7 @@ public:
     {
         m_columns.resize(std::size_t(columns));
         for (Column& c : m_columns) {
-            for (Entry& e : c.entries) {
-                e.bytes.clear();
-                e.value = QVariant();
-            }
+            c.entries.clear();
             c.next = 0;
         }
     }
@@ -178,15 +176,20 @@ public:
             if (e.bytes.size() == std::size_t(n) && e.value.isValid() && std::memcmp(e.bytes.data(), s, n) == 0)
                 return e.value;
         }
+        if (c.entries.size() < std::size_t(Remembered)) {
+            c.entries.push_back({std::string(s, std::size_t(n)), text(s, n)});
+            return c.entries.back().value;
+        }
         Entry& e = c.entries[std::size_t(c.next)];
-        c.next = (c.next + 1) % int(c.entries.size());
+        c.next = (c.next + 1) % Remembered;
         e.bytes.assign(s, std::size_t(n));
         e.value = text(s, n);
         return e.value;
     }
 
 private:
-    static constexpr int MaxRemembered = 64;
+    static constexpr int MaxRemembered = 64; // the longest text remembered
+    static constexpr int Remembered = 8;     // texts remembered by each column
 
     static QVariant text(const char* s, int n)
     {
@@ -201,9 +204,10 @@ private:
         std::string bytes;
         QVariant value;
     };
+    // Filled as texts come, up to Remembered; then the oldest goes first.
     struct Column
     {
-        std::array<Entry, 8> entries;
+        std::vector<Entry> entries;
         int next = 0;
     };
     std::vector<Column> m_columns;
@@ -768,7 +772,19 @@ protected:
             return typed(i, (*row)[std::size_t(i)]);
         if (!m_stmt)
             return QVariant();
-        return typed(i, m_values.read(m_stmt, i));
+        // QSqlQuery::record() reads every column of the row, and value() reads it again: the
+        // row's values are decoded once.
+        if (m_rowAt != at()) {
+            m_rowAt = at();
+            m_rowRead.assign(std::size_t(m_columns), false);
+            m_row.resize(std::size_t(m_columns));
+        }
+        const std::size_t column = std::size_t(i);
+        if (!m_rowRead[column]) {
+            m_row[column] = typed(i, m_values.read(m_stmt, i));
+            m_rowRead[column] = true;
+        }
+        return m_row[column];
     }
 
     // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
@@ -964,10 +980,12 @@ private:
         m_described.reset();
         m_stmt = nullptr;
         m_columns = 0;
+        m_rowAt = NoRow;
         m_pendingRow = false;
         m_keptRows.clear();
         m_kept = false;
-        m_keptError = QSqlError();
+        if (m_keptError.isValid())
+            m_keptError = QSqlError();
         m_lost = false;
     }
 
@@ -1290,6 +1308,11 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;
     ColumnValues m_values;
+    // The current row's values decoded so far; m_rowAt is the row they belong to.
+    static constexpr int NoRow = std::numeric_limits<int>::min();
+    int m_rowAt = NoRow;
+    std::vector<QVariant> m_row;
+    std::vector<bool> m_rowRead;
     bool m_pendingRow = false;
     bool m_done = true;
     // The rows kept in memory when the statement had to let its snapshot go; the first is row

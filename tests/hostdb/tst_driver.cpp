@@ -28,6 +28,7 @@ private slots:
     void dateKeepsTimePart();
     void namedParametersIgnoreCase();
     void textPreparedAgainKeepsItsPlaceholders();
+    void valuesReadAgainFollowTheRow();
     void outerJoinKeepsTransferWithoutInvoice();
     void blockCommit_data();
     void blockCommit();
@@ -228,6 +229,49 @@ void tst_Driver::textPreparedAgainKeepsItsPlaceholders()
     QCOMPARE(q.boundValues().size(), 0);
     QVERIFY(q.exec() && q.next());
     QCOMPARE(q.value(0).toInt(), 2);
+}
+
+// Reading a row's values again (the record, then each value) gives that row's values: on each row
+// of a result, and on the same row number after the query runs again with other values.
+void tst_Driver::valuesReadAgainFollowTheRow()
+{
+    const QStringList names = {"um", "dois", "tres"};
+    for (int n = 1; n <= 3; ++n)
+        exec(m_db, QString("INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO, CARACTER) VALUES (77, %1, '%2')")
+                       .arg(n)
+                       .arg(names.at(n - 1)));
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("SELECT NUMERO, NUMERO * :f, CARACTER || :s FROM QORTA.CLAUSULA_IN WHERE CHAVE = 77 "
+                      "ORDER BY NUMERO"));
+    for (const auto& [f, suffix] : {std::pair{10, QString("!")}, std::pair{100, QString("?")}}) {
+        q.bindValue(":f", f);
+        q.bindValue(":s", suffix);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList seen, expected;
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            seen.append(QString("%1 %2 %3 / %4 %5 %6")
+                            .arg(r.value(0).toInt())
+                            .arg(r.value(1).toInt())
+                            .arg(r.value(2).toString())
+                            .arg(q.value(0).toInt())
+                            .arg(q.value(1).toInt())
+                            .arg(q.value(2).toString()));
+        }
+        for (int n = 1; n <= 3; ++n)
+            expected.append(QString("%1 %2 %3 / %1 %2 %3").arg(n).arg(n * f).arg(names.at(n - 1) + suffix));
+        QCOMPARE(seen, expected);
+    }
+    // Run again while on the first row: the first row of the new run has the new values.
+    for (const int f : {2, 3, 4}) {
+        q.bindValue(":f", f);
+        q.bindValue(":s", QString::number(f));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.record().value(1).toInt(), f);
+        QCOMPARE(q.value(1).toInt(), f);
+        QCOMPARE(q.value(2).toString(), "um" + QString::number(f));
+    }
 }
 
 void tst_Driver::outerJoinKeepsTransferWithoutInvoice()
