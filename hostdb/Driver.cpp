@@ -694,10 +694,35 @@ struct Driver::Private
     }
 
     // Links named in the statement are attached before it runs; the schema comes from the alias.
-    void attachLinksOf(const Translation& t)
+    void attachLinksOf(const std::shared_ptr<const Translation>& translation)
     {
+        const Translation& t = *translation;
         if (t.links.isEmpty())
             return;
+        auto found = linkSchemas.constFind(&t);
+        if (found == linkSchemas.cend()) {
+            if (linkSchemas.size() > 2000)
+                linkSchemas.clear();
+            found = linkSchemas.insert(&t, {translation, linkSchemasOf(t)});
+        }
+        const LinkSchemas& named = found.value().second;
+        for (const auto& [link, schema] : named.used)
+            attachLink(link, schema, named.needed);
+        for (const QString& alias : named.needed)
+            ++linkUses[alias];
+    }
+
+    // The links' schemas a translation names, each as (link, schema), and their aliases.
+    struct LinkSchemas
+    {
+        QList<std::pair<QString, QString>> used;
+        QSet<QString> needed;
+    };
+    // Kept with the translation they were read from, so that its address names it while kept.
+    QHash<const Translation*, std::pair<std::shared_ptr<const Translation>, LinkSchemas>> linkSchemas;
+
+    static LinkSchemas linkSchemasOf(const Translation& t)
+    {
         QList<std::pair<QString, QString>> used;
         QSet<QString> needed;
         for (const QString& link : t.links) {
@@ -710,10 +735,7 @@ struct Driver::Private
                 }
             }
         }
-        for (const auto& [link, schema] : std::as_const(used))
-            attachLink(link, schema, needed);
-        for (const QString& alias : std::as_const(needed))
-            ++linkUses[alias];
+        return {used, needed};
     }
 
     static bool blockMentions(const Translation& t, const QString& alias)
@@ -1074,12 +1096,12 @@ private:
     {
         switch (t.kind) {
         case Translation::Kind::Query:
-            m_d->attachLinksOf(t);
+            m_d->attachLinksOf(m_translation);
             runStatement(t.sql, t.columnTypes);
             return;
         case Translation::Kind::Dml:
         case Translation::Kind::Block: {
-            m_d->attachLinksOf(t);
+            m_d->attachLinksOf(m_translation);
             const sqlite3_int64 before = sqlite3_total_changes64(m_d->db);
             runWriteOutsideCursors(t);
             if (sqlite3_get_autocommit(m_d->db) && sqlite3_total_changes64(m_d->db) != before)
@@ -1467,6 +1489,7 @@ void Driver::close()
     m_d->linkUses.clear();
     m_d->translations.clear();
     m_d->placeholders.clear();
+    m_d->linkSchemas.clear();
     setOpen(false);
     setOpenError(false);
 }
