@@ -18,9 +18,10 @@ namespace {
 
 constexpr int FetchAllChunk = 4096;
 
+// Names that differ in case only have the same length: most names are told apart by it.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 // Whether a statement is plain DML, whose "no row affected" means the row was not found.
