@@ -24,10 +24,12 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QtSql/private/qsqldriver_p.h>
+#include <QtSql/private/qsqlresult_p.h>
 #include <QSqlRecord>
 #include <QSqlResult>
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <cstring>
 #include <list>
@@ -146,10 +148,7 @@ public:
     {
         m_columns.resize(std::size_t(columns));
         for (Column& c : m_columns) {
-            for (Entry& e : c.entries) {
-                e.bytes.clear();
-                e.value = QVariant();
-            }
+            c.entries.clear();
             c.next = 0;
         }
     }
@@ -177,15 +176,20 @@ public:
             if (e.bytes.size() == std::size_t(n) && e.value.isValid() && std::memcmp(e.bytes.data(), s, n) == 0)
                 return e.value;
         }
+        if (c.entries.size() < std::size_t(Remembered)) {
+            c.entries.push_back({std::string(s, std::size_t(n)), text(s, n)});
+            return c.entries.back().value;
+        }
         Entry& e = c.entries[std::size_t(c.next)];
-        c.next = (c.next + 1) % int(c.entries.size());
+        c.next = (c.next + 1) % Remembered;
         e.bytes.assign(s, std::size_t(n));
         e.value = text(s, n);
         return e.value;
     }
 
 private:
-    static constexpr int MaxRemembered = 64;
+    static constexpr int MaxRemembered = 64; // the longest text remembered
+    static constexpr int Remembered = 8;     // texts remembered by each column
 
     static QVariant text(const char* s, int n)
     {
@@ -200,9 +204,10 @@ private:
         std::string bytes;
         QVariant value;
     };
+    // Filled as texts come, up to Remembered; then the oldest goes first.
     struct Column
     {
-        std::array<Entry, 8> entries;
+        std::vector<Entry> entries;
         int next = 0;
     };
     std::vector<Column> m_columns;
@@ -261,8 +266,34 @@ struct Driver::Private
     bool dropped = false;
     Session session;
     QHash<QString, std::shared_ptr<const Translation>> translations;
+    // Where the placeholders of each statement text are, as QSqlResult finds them when a query is
+    // prepared: the text handed to prepare(), the placeholders by name and position, and how many.
+    struct Placeholders
+    {
+        QString executedQuery;
+        QSqlResultPrivate::IndexMap indexes;
+        QSqlResultPrivate::QHolderVector holders;
+        qsizetype count = 0;
+    };
+    QHash<QString, Placeholders> placeholders;
+    // A select's columns as its result describes them, kept with the prepared statement while
+    // SQLite has not prepared it again and for the same types the translation gave: described only
+    // when no column is typed by its first value.
+    struct Columns
+    {
+        QSqlRecord record;
+        std::vector<int> types;
+        QList<int> described;
+        int reprepares = 0;
+    };
     // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
-    std::list<std::pair<QString, sqlite3_stmt*>> idle;
+    struct Idle
+    {
+        QString sql;
+        sqlite3_stmt* stmt;
+        std::shared_ptr<const Columns> columns;
+    };
+    std::list<Idle> idle;
     QSet<QString> attached; // link schema aliases attached on this connection
     // Statements that used each attached link schema: the least used goes first when a slot is needed.
     QHash<QString, qint64> linkUses;
@@ -477,15 +508,19 @@ struct Driver::Private
         return t;
     }
 
-    sqlite3_stmt* acquire(const QString& sql)
+    sqlite3_stmt* acquire(const QString& sql, std::shared_ptr<const Columns>* columns = nullptr)
     {
         for (auto it = idle.begin(); it != idle.end(); ++it) {
-            if (it->first == sql) {
-                sqlite3_stmt* stmt = it->second;
+            if (it->sql == sql) {
+                sqlite3_stmt* stmt = it->stmt;
+                if (columns)
+                    *columns = std::move(it->columns);
                 idle.erase(it);
                 return stmt;
             }
         }
+        if (columns)
+            columns->reset();
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
         const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
@@ -497,15 +532,15 @@ struct Driver::Private
         return stmt;
     }
 
-    void release(const QString& sql, sqlite3_stmt* stmt)
+    void release(const QString& sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
     {
         if (!stmt)
             return;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        idle.emplace_front(sql, stmt);
+        idle.push_front({sql, stmt, std::move(columns)});
         while (idle.size() > 64) {
-            sqlite3_finalize(idle.back().second);
+            sqlite3_finalize(idle.back().stmt);
             idle.pop_back();
         }
     }
@@ -513,7 +548,7 @@ struct Driver::Private
     void finalizeAll()
     {
         for (auto& entry : idle)
-            sqlite3_finalize(entry.second);
+            sqlite3_finalize(entry.stmt);
         idle.clear();
     }
 
@@ -659,10 +694,35 @@ struct Driver::Private
     }
 
     // Links named in the statement are attached before it runs; the schema comes from the alias.
-    void attachLinksOf(const Translation& t)
+    void attachLinksOf(const std::shared_ptr<const Translation>& translation)
     {
+        const Translation& t = *translation;
         if (t.links.isEmpty())
             return;
+        auto found = linkSchemas.constFind(&t);
+        if (found == linkSchemas.cend()) {
+            if (linkSchemas.size() > 2000)
+                linkSchemas.clear();
+            found = linkSchemas.insert(&t, {translation, linkSchemasOf(t)});
+        }
+        const LinkSchemas& named = found.value().second;
+        for (const auto& [link, schema] : named.used)
+            attachLink(link, schema, named.needed);
+        for (const QString& alias : named.needed)
+            ++linkUses[alias];
+    }
+
+    // The links' schemas a translation names, each as (link, schema), and their aliases.
+    struct LinkSchemas
+    {
+        QList<std::pair<QString, QString>> used;
+        QSet<QString> needed;
+    };
+    // Kept with the translation they were read from, so that its address names it while kept.
+    QHash<const Translation*, std::pair<std::shared_ptr<const Translation>, LinkSchemas>> linkSchemas;
+
+    static LinkSchemas linkSchemasOf(const Translation& t)
+    {
         QList<std::pair<QString, QString>> used;
         QSet<QString> needed;
         for (const QString& link : t.links) {
@@ -675,10 +735,7 @@ struct Driver::Private
                 }
             }
         }
-        for (const auto& [link, schema] : std::as_const(used))
-            attachLink(link, schema, needed);
-        for (const QString& alias : std::as_const(needed))
-            ++linkUses[alias];
+        return {used, needed};
     }
 
     static bool blockMentions(const Translation& t, const QString& alias)
@@ -737,7 +794,19 @@ protected:
             return typed(i, (*row)[std::size_t(i)]);
         if (!m_stmt)
             return QVariant();
-        return typed(i, m_values.read(m_stmt, i));
+        // QSqlQuery::record() reads every column of the row, and value() reads it again: the
+        // row's values are decoded once.
+        if (m_rowAt != at()) {
+            m_rowAt = at();
+            m_rowRead.assign(std::size_t(m_columns), false);
+            m_row.resize(std::size_t(m_columns));
+        }
+        const std::size_t column = std::size_t(i);
+        if (!m_rowRead[column]) {
+            m_row[column] = typed(i, m_values.read(m_stmt, i));
+            m_rowRead[column] = true;
+        }
+        return m_row[column];
     }
 
     // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
@@ -783,6 +852,31 @@ protected:
         }
         setQuery(query);
         return true;
+    }
+
+    // QSqlResult reads the text twice for its placeholders on every prepare; a text prepared
+    // before takes what was found then.
+    bool savePrepare(const QString& query) override
+    {
+        QSqlResultPrivate* d = d_ptr;
+        if (!driver())
+            return false;
+        const auto found = m_d->placeholders.constFind(query);
+        if (found == m_d->placeholders.cend()) {
+            const bool prepared = QSqlResult::savePrepare(query);
+            if (m_d->placeholders.size() > 2000)
+                m_d->placeholders.clear();
+            m_d->placeholders.insert(query, {d->executedQuery, d->indexes, d->holders, d->values.size()});
+            return prepared;
+        }
+        const Driver::Private::Placeholders& p = found.value();
+        d->clear();
+        d->sql = query;
+        d->indexes = p.indexes;
+        d->holders = p.holders;
+        d->values.resize(p.count);
+        d->executedQuery = p.executedQuery;
+        return prepare(d->executedQuery);
     }
 
     bool exec() override
@@ -904,13 +998,16 @@ private:
         finished();
         // A result may outlive its driver (a query kept after its connection was removed).
         if (m_stmt && driver() && m_d->db)
-            m_d->release(m_sql, m_stmt);
+            m_d->release(m_sql, m_stmt, std::move(m_described));
+        m_described.reset();
         m_stmt = nullptr;
         m_columns = 0;
+        m_rowAt = NoRow;
         m_pendingRow = false;
         m_keptRows.clear();
         m_kept = false;
-        m_keptError = QSqlError();
+        if (m_keptError.isValid())
+            m_keptError = QSqlError();
         m_lost = false;
     }
 
@@ -927,6 +1024,7 @@ private:
         if (m_stmt)
             sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
+        m_described.reset();
         m_done = true;
         m_pendingRow = false;
         m_lost = !m_kept;
@@ -968,7 +1066,8 @@ private:
             }
         }
         finished();
-        m_d->release(m_sql, m_stmt);
+        m_d->release(m_sql, m_stmt, std::move(m_described));
+        m_described.reset();
         m_stmt = nullptr;
         m_keptRows = std::move(rows);
         m_keptFrom = at() >= 0 ? at() : 0;
@@ -997,12 +1096,12 @@ private:
     {
         switch (t.kind) {
         case Translation::Kind::Query:
-            m_d->attachLinksOf(t);
+            m_d->attachLinksOf(m_translation);
             runStatement(t.sql, t.columnTypes);
             return;
         case Translation::Kind::Dml:
         case Translation::Kind::Block: {
-            m_d->attachLinksOf(t);
+            m_d->attachLinksOf(m_translation);
             const sqlite3_int64 before = sqlite3_total_changes64(m_d->db);
             runWriteOutsideCursors(t);
             if (sqlite3_get_autocommit(m_d->db) && sqlite3_total_changes64(m_d->db) != before)
@@ -1076,7 +1175,7 @@ private:
     void runStatement(const QString& sql, const QList<int>& columnTypes = {})
     {
         m_sql = sql;
-        m_stmt = m_d->acquire(sql);
+        m_stmt = m_d->acquire(sql, &m_described);
         const QStringList names = boundNames();
         Binder(boundValues(), names).bind(m_stmt);
         m_columns = sqlite3_column_count(m_stmt);
@@ -1085,6 +1184,7 @@ private:
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_stmt* failed = m_stmt;
             m_stmt = nullptr;
+            m_described.reset();
             m_d->release(sql, failed);
             raise(m_d->db, rc);
         }
@@ -1094,9 +1194,19 @@ private:
             m_d->cursorOpened(this);
         setSelect(m_columns > 0);
         if (m_columns > 0) {
+            const int reprepares = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+            if (m_described && m_described->reprepares == reprepares && m_described->described == columnTypes) {
+                m_record = m_described->record;
+                m_types = m_described->types;
+                if (m_done)
+                    releaseStatement();
+                return;
+            }
+            bool byValue = false;
             for (int i = 0; i < m_columns; ++i) {
                 const char* declared = sqlite3_column_decltype(m_stmt, i);
                 const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
+                byValue = byValue || (!declared && !described);
                 const QMetaType type = declared      ? typeFromDeclared(declared)
                                        : described   ? QMetaType(described)
                                        : m_pendingRow ? typeFromValue(m_stmt, i)
@@ -1112,6 +1222,10 @@ private:
                     field.setLength(1 << 30);
                 m_record.append(field);
             }
+            m_described.reset();
+            if (!byValue)
+                m_described = std::make_shared<const Driver::Private::Columns>(
+                    Driver::Private::Columns{m_record, m_types, columnTypes, reprepares});
             if (m_done)
                 releaseStatement();
         } else {
@@ -1216,12 +1330,19 @@ private:
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;
     ColumnValues m_values;
+    // The current row's values decoded so far; m_rowAt is the row they belong to.
+    static constexpr int NoRow = std::numeric_limits<int>::min();
+    int m_rowAt = NoRow;
+    std::vector<QVariant> m_row;
+    std::vector<bool> m_rowRead;
     bool m_pendingRow = false;
     bool m_done = true;
     // The rows kept in memory when the statement had to let its snapshot go; the first is row
     // m_keptFrom.
     std::vector<std::vector<QVariant>> m_keptRows;
     std::vector<int> m_types; // the record's column types
+    // The columns' description kept with the statement, given back with it.
+    std::shared_ptr<const Driver::Private::Columns> m_described;
     int m_keptFrom = 0;
     bool m_kept = false;
     QSqlError m_keptError;
@@ -1367,6 +1488,8 @@ void Driver::close()
     m_d->attachedFiles.clear();
     m_d->linkUses.clear();
     m_d->translations.clear();
+    m_d->placeholders.clear();
+    m_d->linkSchemas.clear();
     setOpen(false);
     setOpenError(false);
 }

@@ -27,6 +27,8 @@ private slots:
     void columnNameCase();
     void dateKeepsTimePart();
     void namedParametersIgnoreCase();
+    void textPreparedAgainKeepsItsPlaceholders();
+    void valuesReadAgainFollowTheRow();
     void outerJoinKeepsTransferWithoutInvoice();
     void blockCommit_data();
     void blockCommit();
@@ -38,6 +40,7 @@ private slots:
     void typesColumnsAsTheirDescription_data();
     void typesColumnsAsTheirDescription();
     void createOfAnExistingTable();
+    void columnsFollowATableMadeAgain();
     void untranslatableStatementNamesTheConstruct();
     void injectedFailure();
     void droppedConnection();
@@ -171,6 +174,104 @@ void tst_Driver::namedParametersIgnoreCase()
     QVERIFY(q.exec());
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 2);
+}
+
+// A text prepared before (by another query) finds its placeholders where the first prepare found
+// them: the same names, positions and count, and each run binds its own values.
+void tst_Driver::textPreparedAgainKeepsItsPlaceholders()
+{
+    const QString named = "select :b - :a d, :a * 10 + :c e, ':x' f from dual";
+    struct Seen
+    {
+        qsizetype placeholders = 0;
+        QString lastQuery;
+    };
+    auto run = [&](int a, int b, int c, Seen* seen) {
+        QSqlQuery q(m_db);
+        if (!q.prepare(named))
+            return QVariantList{q.lastError().text()};
+        if (seen) {
+            seen->placeholders = q.boundValues().size();
+            seen->lastQuery = q.lastQuery();
+        }
+        q.bindValue(":c", c);
+        q.bindValue(":a", a);
+        q.bindValue(":b", b);
+        if (!q.exec() || !q.next())
+            return QVariantList{q.lastError().text()};
+        return QVariantList{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString()};
+    };
+    Seen first, again;
+    QCOMPARE(run(1, 5, 7, &first), (QVariantList{4, 17, QStringLiteral(":x")}));
+    QCOMPARE(first.placeholders, 4);
+    QCOMPARE(run(3, 2, 100, &again), (QVariantList{-1, 130, QStringLiteral(":x")}));
+    QCOMPARE(again.placeholders, first.placeholders);
+    QCOMPARE(again.lastQuery, first.lastQuery);
+    QCOMPARE(run(0, 0, 0, nullptr), (QVariantList{0, 0, QStringLiteral(":x")}));
+
+    // By position, on a text prepared before: the values go to their places in order.
+    const QString positional = "select ? - ? d from dual";
+    for (const auto& [x, y] : {std::pair{9, 4}, std::pair{4, 9}, std::pair{0, 1}}) {
+        QSqlQuery q(m_db);
+        QVERIFY(q.prepare(positional));
+        q.addBindValue(x);
+        q.addBindValue(y);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), x - y);
+    }
+
+    // A text without placeholders after one with them, in the same query object.
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare(named));
+    QCOMPARE(q.boundValues().size(), 4);
+    QVERIFY(q.prepare("select 2 from dual"));
+    QCOMPARE(q.boundValues().size(), 0);
+    QVERIFY(q.exec() && q.next());
+    QCOMPARE(q.value(0).toInt(), 2);
+}
+
+// Reading a row's values again (the record, then each value) gives that row's values: on each row
+// of a result, and on the same row number after the query runs again with other values.
+void tst_Driver::valuesReadAgainFollowTheRow()
+{
+    const QStringList names = {"um", "dois", "tres"};
+    for (int n = 1; n <= 3; ++n)
+        exec(m_db, QString("INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO, CARACTER) VALUES (77, %1, '%2')")
+                       .arg(n)
+                       .arg(names.at(n - 1)));
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("SELECT NUMERO, NUMERO * :f, CARACTER || :s FROM QORTA.CLAUSULA_IN WHERE CHAVE = 77 "
+                      "ORDER BY NUMERO"));
+    for (const auto& [f, suffix] : {std::pair{10, QString("!")}, std::pair{100, QString("?")}}) {
+        q.bindValue(":f", f);
+        q.bindValue(":s", suffix);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QStringList seen, expected;
+        while (q.next()) {
+            const QSqlRecord r = q.record();
+            seen.append(QString("%1 %2 %3 / %4 %5 %6")
+                            .arg(r.value(0).toInt())
+                            .arg(r.value(1).toInt())
+                            .arg(r.value(2).toString())
+                            .arg(q.value(0).toInt())
+                            .arg(q.value(1).toInt())
+                            .arg(q.value(2).toString()));
+        }
+        for (int n = 1; n <= 3; ++n)
+            expected.append(QString("%1 %2 %3 / %1 %2 %3").arg(n).arg(n * f).arg(names.at(n - 1) + suffix));
+        QCOMPARE(seen, expected);
+    }
+    // Run again while on the first row: the first row of the new run has the new values.
+    for (const int f : {2, 3, 4}) {
+        q.bindValue(":f", f);
+        q.bindValue(":s", QString::number(f));
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.record().value(1).toInt(), f);
+        QCOMPARE(q.value(1).toInt(), f);
+        QCOMPARE(q.value(2).toString(), "um" + QString::number(f));
+    }
 }
 
 void tst_Driver::outerJoinKeepsTransferWithoutInvoice()
@@ -310,6 +411,48 @@ void tst_Driver::typesColumnsAsTheirDescription()
     QCOMPARE(q.value(0).isNull(), value.isNull());
     if (!value.isNull())
         QCOMPARE(q.value(0), value);
+}
+
+// A select run again describes its columns as the table is now: the same text after the table
+// was dropped and made again with other types, and each run reads its own rows.
+void tst_Driver::columnsFollowATableMadeAgain()
+{
+    const QString select = "SELECT CODIGO, QTD FROM QORTA_MAT.COLUNAS ORDER BY CODIGO";
+    auto describe = [&] {
+        QStringList seen;
+        QSqlQuery q(m_db);
+        if (!q.exec(select))
+            return QStringList{q.lastError().text()};
+        const QSqlRecord record = q.record();
+        for (int i = 0; i < record.count(); ++i) {
+            const QSqlField f = record.field(i);
+            seen.append(QStringLiteral("%1 %2 %3 %4")
+                            .arg(f.name(), f.metaType().name())
+                            .arg(f.length())
+                            .arg(f.precision()));
+        }
+        while (q.next())
+            seen.append(q.value(0).toString() + QLatin1Char('/') +
+                        (q.value(1).isNull() ? QStringLiteral("null") : q.value(1).toString()));
+        return seen;
+    };
+    exec(m_db, "CREATE TABLE QORTA_MAT.COLUNAS (CODIGO NUMBER(10), QTD NUMBER(15,5))");
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES (7, 2.5)");
+    const QStringList first = {"CODIGO double 10 0", "QTD double 15 5", "7/2.5"};
+    QCOMPARE(describe(), first);
+    QCOMPARE(describe(), first);
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES (8, NULL)");
+    QCOMPARE(describe(), (QStringList{"CODIGO double 10 0", "QTD double 15 5", "7/2.5", "8/null"}));
+
+    exec(m_db, "DROP TABLE QORTA_MAT.COLUNAS");
+    exec(m_db, "CREATE TABLE QORTA_MAT.COLUNAS (CODIGO VARCHAR2(20), QTD NUMBER(8,2))");
+    exec(m_db, "INSERT INTO QORTA_MAT.COLUNAS (CODIGO, QTD) VALUES ('A', 1.25)");
+    const QStringList made = describe();
+    QCOMPARE(made.size(), 3);
+    QVERIFY2(made.at(0).startsWith("CODIGO QString "), qPrintable(made.at(0)));
+    QCOMPARE(made.at(1), QStringLiteral("QTD double 8 2"));
+    QCOMPARE(made.at(2), QStringLiteral("A/1.25"));
+    QCOMPARE(describe(), made);
 }
 
 // Creating a table that exists is ORA-00955, as Oracle says it.

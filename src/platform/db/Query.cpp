@@ -23,9 +23,10 @@ constexpr int MinimumWindow = 16;
 // cursor as they are looked at.
 constexpr int JumpRows = 64;
 
+// Names that differ in case only have the same length: most names are told apart by it.
 bool sameName(const QString& a, const QString& b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 
 // Whether a statement is plain DML, whose "no row affected" means the row was not found.

@@ -1,5 +1,7 @@
 #include "SqlParameterParser.h"
 
+#include <QHash>
+
 namespace db {
 
 namespace {
@@ -49,9 +51,7 @@ qsizetype skipAlternativeQuote(const QString& sql, qsizetype start)
     return sql.size();
 }
 
-} // namespace
-
-QList<ParameterOccurrence> parseParameters(const QString& sql)
+QList<ParameterOccurrence> parse(const QString& sql)
 {
     QList<ParameterOccurrence> result;
     const qsizetype n = sql.size();
@@ -86,6 +86,24 @@ QList<ParameterOccurrence> parseParameters(const QString& sql)
             ++i; // ":=" falls here: the colon is not followed by a name character
         }
     }
+    return result;
+}
+
+} // namespace
+
+// Screens set the same few statements again and again (a dataset's text rewritten before each
+// open): each thread remembers what it found in the texts it read last.
+QList<ParameterOccurrence> parseParameters(const QString& sql)
+{
+    constexpr qsizetype Remembered = 256;
+    thread_local QHash<QString, QList<ParameterOccurrence>> found;
+    const auto it = found.constFind(sql);
+    if (it != found.cend())
+        return it.value();
+    QList<ParameterOccurrence> result = parse(sql);
+    if (found.size() >= Remembered)
+        found.clear();
+    found.insert(sql, result);
     return result;
 }
 

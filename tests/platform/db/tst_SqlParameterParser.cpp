@@ -9,6 +9,7 @@ private slots:
     void findsParametersLikeOracle_data();
     void findsParametersLikeOracle();
     void reportsPositionOfTheColon();
+    void textReadAgainGivesItsOwnParameters();
 };
 
 void tst_SqlParameterParser::findsParametersLikeOracle_data()
@@ -53,6 +54,26 @@ void tst_SqlParameterParser::reportsPositionOfTheColon()
     const auto occurrences = db::parseParameters(sql);
     QCOMPARE(occurrences.size(), 1);
     QCOMPARE(occurrences.first().position, sql.indexOf(QLatin1Char(':')));
+}
+
+// A text read again gives the same occurrences, and each text its own, also after many others.
+void tst_SqlParameterParser::textReadAgainGivesItsOwnParameters()
+{
+    auto names = [](const QString& sql) {
+        QStringList found;
+        for (const db::ParameterOccurrence& occurrence : db::parseParameters(sql))
+            found.append(occurrence.name + QLatin1Char('@') + QString::number(occurrence.position));
+        return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (int n = 0; n < 600; ++n) {
+            const QString sql = QStringLiteral("select :a%1 from t where b = ':c' and d = :e").arg(n);
+            const qsizetype e = sql.lastIndexOf(QLatin1Char(':'));
+            QCOMPARE(names(sql), (QStringList{QStringLiteral("a%1@7").arg(n), QStringLiteral("e@%1").arg(e)}));
+        }
+        QCOMPARE(names(QStringLiteral("x = :abc")), QStringList{"abc@4"});
+        QCOMPARE(names(QStringLiteral("x = ':abc'")), QStringList{});
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_SqlParameterParser)
