@@ -284,7 +284,8 @@ private:
             return value.toDateTime().date().toString(report::FormatSettings::current().shortDateFormat);
         if (value.typeId() == QMetaType::LongLong)
             return QString::number(value.toLongLong());
-        if (text.decimals >= 0 && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)) {
+        if (text.decimals >= 0 &&
+            (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)) {
             // As the user's settings write numbers: 1.234,500.
             static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
             QString shown = brazil.toString(value.toDouble(), 'f', text.decimals);
@@ -382,7 +383,8 @@ private:
 
 // Runs `show` and, once the preview it opens is on screen with its first page painted, `then`
 // with it; returns the nanoseconds from the call to the painted page.
-qint64 untilFirstPage(const std::function<void()>& show, const std::function<void(report::PreviewWindow&)>& then = {})
+qint64 untilFirstPage(const std::function<void()>& show,
+                      const std::function<void(report::PreviewWindow&)>& then = {})
 {
     QElapsedTimer clock;
     qint64 nanoseconds = -1;
@@ -447,7 +449,8 @@ struct Times
     }
     QString text() const
     {
-        return QStringLiteral("ours %1, raw %2").arg(milliseconds(median(ours)), milliseconds(median(reference)));
+        return QStringLiteral("ours %1, raw %2")
+            .arg(milliseconds(median(ours)), milliseconds(median(reference)));
     }
 };
 
@@ -502,12 +505,14 @@ Outcome listingPreviewFirstPage(Context& context)
 
 Outcome listingPreviewMemory(Context& context)
 {
-    const long small = childNumber({QStringLiteral("--child"), QStringLiteral("preview"), context.smallList()});
+    const long small =
+        childNumber({QStringLiteral("--child"), QStringLiteral("preview"), context.smallList()});
     const long large = childNumber({QStringLiteral("--child"), QStringLiteral("preview"), context.bigList()});
     if (small <= 0 || large <= 0)
         fail(QStringLiteral("the memory measurement failed"));
     return {double(large) / double(small),
-            QStringLiteral("peak memory of the preview paged %1 pages on: %2 for the big list, %3 for 1,000 transfers")
+            QStringLiteral(
+                "peak memory of the preview paged %1 pages on: %2 for the big list, %3 for 1,000 transfers")
                 .arg(PagesTurned)
                 .arg(megabytes(large), megabytes(small))};
 }
@@ -595,7 +600,8 @@ Outcome conferencePreview(Context& context)
             times.reference.push_back(t);
             return t;
         });
-    return {r, QStringLiteral("%1 items; first page on screen: %2").arg(Context::ItemCount).arg(times.text())};
+    return {r,
+            QStringLiteral("%1 items; first page on screen: %2").arg(Context::ItemCount).arg(times.text())};
 }
 
 } // namespace bench

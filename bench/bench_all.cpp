@@ -98,8 +98,9 @@ int main(int argc, char** argv)
     const QCommandLineOption scaleOption(QStringLiteral("scale"),
                                          QStringLiteral("Transfers of the big list (to profile on less)."),
                                          QStringLiteral("n"), QStringLiteral("1000000"));
-    const QCommandLineOption cpuOption(QStringLiteral("cpu-time"),
-                                       QStringLiteral("Time runs by this process's CPU time, not the wall clock."));
+    const QCommandLineOption cpuOption(
+        QStringLiteral("cpu-time"),
+        QStringLiteral("Time runs by this process's CPU time, not the wall clock."));
     QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("Internal: a measurement."),
                                    QStringLiteral("what"));
     childOption.setFlags(QCommandLineOption::HiddenFromHelp);

@@ -145,8 +145,8 @@ public:
             // A password that is no plain name must be quoted: Oracle refuses it bare.
             const bool bare = in.flag();
             refusal = bare ? 988 : 0;
-            return cat({kw("SET"), s(), kw("ROLE"), s(), kw("QORTA_USER"), s(), kw("IDENTIFIED"), s(), kw("BY"),
-                        s(), QString::fromLatin1(bare ? "%1Senha" : "Senha%1x").arg(in.byte())});
+            return cat({kw("SET"), s(), kw("ROLE"), s(), kw("QORTA_USER"), s(), kw("IDENTIFIED"), s(),
+                        kw("BY"), s(), QString::fromLatin1(bare ? "%1Senha" : "Senha%1x").arg(in.byte())});
         }
         case 11:
             return cat(
@@ -237,12 +237,11 @@ private:
 
     QString literal()
     {
-        static const QStringList pieces{QStringLiteral("abc"), QStringLiteral(" "),   QStringLiteral("''"),
-                                        QStringLiteral("||"),  QStringLiteral("(+)"), QStringLiteral("@LNK"),
-                                        QStringLiteral(":P"),  QStringLiteral("--"),  QStringLiteral("/*"),
-                                        QStringLiteral("*/"),  QStringLiteral("ção"), QStringLiteral("\n"),
-                                        QStringLiteral("`x`"), QStringLiteral("[y]"), QStringLiteral("?1"),
-                                        QStringLiteral("^=")};
+        static const QStringList pieces{
+            QStringLiteral("abc"), QStringLiteral(" "),    QStringLiteral("''"),  QStringLiteral("||"),
+            QStringLiteral("(+)"), QStringLiteral("@LNK"), QStringLiteral(":P"),  QStringLiteral("--"),
+            QStringLiteral("/*"),  QStringLiteral("*/"),   QStringLiteral("ção"), QStringLiteral("\n"),
+            QStringLiteral("`x`"), QStringLiteral("[y]"),  QStringLiteral("?1"),  QStringLiteral("^=")};
         QString content;
         for (int n = in.pick(4); n > 0; --n)
             content += choose(pieces);
@@ -817,8 +816,8 @@ void requirePrepares(const QString& oracle, const QString& sql)
 // Oracle's errors for a statement it cannot read: the translator raises no other.
 bool isSyntaxError(int code)
 {
-    static const QList<int> codes{900, 903, 907, 908, 911, 920, 922, 923, 925, 933, 936, 988, 1740, 1742, 1745, 1756,
-                                  6550, 6576};
+    static const QList<int> codes{900, 903, 907, 908,  911,  920,  922,  923,  925,
+                                  933, 936, 988, 1740, 1742, 1745, 1756, 6550, 6576};
     return codes.contains(code);
 }
 
@@ -846,8 +845,9 @@ bool translatesGenerated(const QString& oracle, int refusal, Translation& out)
         out = translator->translate(oracle);
     } catch (const hostdb::OracleError& e) {
         if (refusal != 0 && e.code() != refusal)
-            fuzz::fail("a statement Oracle refuses gets Oracle's error",
-                       QStringLiteral("ORA-%1 expected for:\n%2\ngot %3").arg(refusal).arg(oracle, e.message()));
+            fuzz::fail(
+                "a statement Oracle refuses gets Oracle's error",
+                QStringLiteral("ORA-%1 expected for:\n%2\ngot %3").arg(refusal).arg(oracle, e.message()));
         if (refusal == 0 && e.code() != 900)
             fuzz::fail("what Oracle takes is never refused for its syntax",
                        QStringLiteral("%1\n%2").arg(oracle, e.message()));

@@ -13,11 +13,11 @@
 #include "hostdb/DemoFiles.h"
 #include "hostdb/Driver.h"
 
-#include <QApplication>
-#include <QCommandLineParser>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -92,12 +92,15 @@ struct Options
 QStringList withoutToolkitOptions(const QStringList& arguments)
 {
     static const QStringList withValue = {
-        QStringLiteral("-platform"),     QStringLiteral("-platformpluginpath"), QStringLiteral("-platformtheme"),
-        QStringLiteral("-plugin"),       QStringLiteral("-qwindowgeometry"),    QStringLiteral("-qwindowtitle"),
-        QStringLiteral("-qwindowicon"),  QStringLiteral("-display"),            QStringLiteral("-geometry"),
-        QStringLiteral("-style"),        QStringLiteral("-stylesheet"),         QStringLiteral("-session")};
+        QStringLiteral("-platform"),        QStringLiteral("-platformpluginpath"),
+        QStringLiteral("-platformtheme"),   QStringLiteral("-plugin"),
+        QStringLiteral("-qwindowgeometry"), QStringLiteral("-qwindowtitle"),
+        QStringLiteral("-qwindowicon"),     QStringLiteral("-display"),
+        QStringLiteral("-geometry"),        QStringLiteral("-style"),
+        QStringLiteral("-stylesheet"),      QStringLiteral("-session")};
     static const QStringList alone = {QStringLiteral("-reverse"), QStringLiteral("-widgetcount"),
-                                      QStringLiteral("-nograb"), QStringLiteral("-dograb"), QStringLiteral("-sync")};
+                                      QStringLiteral("-nograb"), QStringLiteral("-dograb"),
+                                      QStringLiteral("-sync")};
     QStringList kept;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         if (i > 0 && withValue.contains(arguments[i])) {
@@ -127,7 +130,8 @@ Options readOptions(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral("Demo host of the material transfer plug-in"));
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays help on commandline options."));
-    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Folder of the embedded database."),
+    const QCommandLineOption dbOption(QStringLiteral("db"),
+                                      QStringLiteral("Folder of the embedded database."),
                                       QStringLiteral("dir"), defaultDatabaseFolder());
     const QCommandLineOption userOption(QStringLiteral("user"), QStringLiteral("Database user."),
                                         QStringLiteral("name"), QStringLiteral("ALMOX"));
@@ -143,26 +147,30 @@ Options readOptions(const QStringList& arguments)
                                              QStringLiteral("Transfers in a newly created demo database "
                                                             "(0 to 1000000)."),
                                              QStringLiteral("n"), QStringLiteral("200"));
-    const QCommandLineOption recreateOption(QStringLiteral("recreate"),
-                                            QStringLiteral("Create the demo database again, replacing the one "
-                                                           "in the folder (complete or not)."));
+    const QCommandLineOption recreateOption(
+        QStringLiteral("recreate"), QStringLiteral("Create the demo database again, replacing the one "
+                                                   "in the folder (complete or not)."));
     const QCommandLineOption quitOption(QStringLiteral("quit-after"),
                                         QStringLiteral("Close every window after this many milliseconds "
                                                        "(for unattended runs)."),
                                         QStringLiteral("ms"));
-    const QCommandLineOption paintedOption(QStringLiteral("quit-when-painted"),
-                                           QStringLiteral("Close every window as soon as the transfer list has "
-                                                          "painted its rows (to time the start)."));
-    const QCommandLineOption screenshotOption(QStringLiteral("screenshot"),
-                                              QStringLiteral("With --quit-after: save a picture of the active "
-                                                             "window to this PNG file before closing."),
-                                              QStringLiteral("file"));
-    const QCommandLineOption pdfOption(QStringLiteral("pdf"),
-                                       QStringLiteral("With --quit-after: print the transfer list's listing to "
-                                                      "this PDF file (through its preview) before closing."),
-                                       QStringLiteral("file"));
+    const QCommandLineOption paintedOption(
+        QStringLiteral("quit-when-painted"),
+        QStringLiteral("Close every window as soon as the transfer list has "
+                       "painted its rows (to time the start)."));
+    const QCommandLineOption screenshotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("With --quit-after: save a picture of the active "
+                       "window to this PNG file before closing."),
+        QStringLiteral("file"));
+    const QCommandLineOption pdfOption(
+        QStringLiteral("pdf"),
+        QStringLiteral("With --quit-after: print the transfer list's listing to "
+                       "this PDF file (through its preview) before closing."),
+        QStringLiteral("file"));
     parser.addOptions({helpOption, dbOption, userOption, companyOption, languageOption, nonModalOption,
-                       transfersOption, recreateOption, quitOption, paintedOption, screenshotOption, pdfOption});
+                       transfersOption, recreateOption, quitOption, paintedOption, screenshotOption,
+                       pdfOption});
 
     Options o;
     if (!parser.parse(withoutToolkitOptions(arguments)))
@@ -463,7 +471,8 @@ QStringList damagedFiles(const QString& folder)
     for (const QString& file : hostdb::demofiles::databaseFiles()) {
         const QString problem = fileProblem(dir.absoluteFilePath(file));
         if (!problem.isEmpty())
-            lines << QStringLiteral("    %1: %2").arg(QDir::toNativeSeparators(dir.absoluteFilePath(file)), problem);
+            lines << QStringLiteral("    %1: %2")
+                         .arg(QDir::toNativeSeparators(dir.absoluteFilePath(file)), problem);
     }
     return lines;
 }
@@ -479,8 +488,9 @@ QString recreateAdvice(const QString& folder)
 {
     const QStringList damaged = damagedFiles(folder);
     if (!damaged.isEmpty())
-        refuse(QStringLiteral("Não foi possível %1 o banco de dados de demonstração em %2:\n%3\n%4")
-                   .arg(doing, QDir::toNativeSeparators(folder), damaged.join(u'\n'), recreateAdvice(folder)));
+        refuse(
+            QStringLiteral("Não foi possível %1 o banco de dados de demonstração em %2:\n%3\n%4")
+                .arg(doing, QDir::toNativeSeparators(folder), damaged.join(u'\n'), recreateAdvice(folder)));
     if (error.contains(QLatin1String("ORA-01653")) || error.contains(QLatin1String("disk is full")))
         refuse(QStringLiteral("Espaço em disco insuficiente para o banco de dados em %1. Libere espaço e "
                               "tente novamente.")
@@ -497,8 +507,8 @@ QString creationCause(const QString& error)
         e.contains(QLatin1String("no space")))
         return QStringLiteral("espaço em disco insuficiente (ou erro de gravação no disco)");
     if (e.contains(QLatin1String("readonly")) || e.contains(QLatin1String("read-only")) ||
-        e.contains(QLatin1String("cannot create the folder")) || e.contains(QLatin1String("unable to open")) ||
-        e.contains(QLatin1String("permission")))
+        e.contains(QLatin1String("cannot create the folder")) ||
+        e.contains(QLatin1String("unable to open")) || e.contains(QLatin1String("permission")))
         return QStringLiteral("a pasta não pode ser criada ou não aceita gravação (permissões, disco "
                               "somente leitura ou caminho inválido)");
     return error;
@@ -508,8 +518,9 @@ void ensureDatabase(const Options& o)
 {
     const QFileInfo info(o.folder);
     if (info.exists() && !info.isDir())
-        refuse(QStringLiteral("--db %1: é um arquivo, não uma pasta. Indique uma pasta para o banco de dados.")
-                   .arg(QDir::toNativeSeparators(o.folder)));
+        refuse(
+            QStringLiteral("--db %1: é um arquivo, não uma pasta. Indique uma pasta para o banco de dados.")
+                .arg(QDir::toNativeSeparators(o.folder)));
     const hostdb::DemoDatabase::State state = hostdb::DemoDatabase::state(o.folder);
     if (state == hostdb::DemoDatabase::State::Complete && !o.recreate)
         return;
@@ -523,9 +534,10 @@ void ensureDatabase(const Options& o)
     // The seed tool beside the host creates it: the demo data needs every account's password,
     // which the host itself never reads. The tool ends with the host if the host is killed.
     const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/hostdb-seed");
-    QStringList arguments{QStringLiteral("--db"), o.folder, QStringLiteral("--transfers"),
-                          QString::number(o.transfers), QStringLiteral("--seed"),
-                          QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini")};
+    QStringList arguments{
+        QStringLiteral("--db"),        o.folder,
+        QStringLiteral("--transfers"), QString::number(o.transfers),
+        QStringLiteral("--seed"),      QCoreApplication::applicationDirPath() + QStringLiteral("/seed.ini")};
     if (state != hostdb::DemoDatabase::State::Missing)
         arguments << QStringLiteral("--force");
     QProcess seed;
@@ -533,9 +545,10 @@ void ensureDatabase(const Options& o)
     seed.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     seed.start(tool, arguments);
     if (!seed.waitForStarted(-1))
-        refuse(QStringLiteral("Não foi possível criar o banco de dados de demonstração em %1: a ferramenta %2 "
-                              "não pôde ser executada (%3).")
-                   .arg(QDir::toNativeSeparators(o.folder), tool, seed.errorString()));
+        refuse(
+            QStringLiteral("Não foi possível criar o banco de dados de demonstração em %1: a ferramenta %2 "
+                           "não pôde ser executada (%3).")
+                .arg(QDir::toNativeSeparators(o.folder), tool, seed.errorString()));
     seed.waitForFinished(-1);
     if (seed.exitStatus() != QProcess::NormalExit || seed.exitCode() != 0) {
         QString error = QString::fromUtf8(seed.readAllStandardError()).trimmed();
@@ -619,11 +632,12 @@ int start(QApplication& app, const Options& o)
         if (!opened) {
             const QString error = db.lastError().text();
             if (error.contains(QLatin1String("ORA-01017")) && damagedFiles(o.folder).isEmpty())
-                refuse(QStringLiteral("O banco de dados em %1 recusou o usuário %2: usuário ou senha inválidos "
-                                      "(a senha vem de %3).")
-                           .arg(QDir::toNativeSeparators(o.folder), o.user,
-                                QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
-                                                         QStringLiteral("/seed.ini"))));
+                refuse(
+                    QStringLiteral("O banco de dados em %1 recusou o usuário %2: usuário ou senha inválidos "
+                                   "(a senha vem de %3).")
+                        .arg(QDir::toNativeSeparators(o.folder), o.user,
+                             QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                                      QStringLiteral("/seed.ini"))));
             refuseDatabase(o.folder, QStringLiteral("abrir"), error);
         }
     }
@@ -653,7 +667,8 @@ int start(QApplication& app, const Options& o)
     };
     int position = 1;
     for (const auto& [name, value] : parameters)
-        run(db, o.folder, QStringLiteral("INSERT INTO qorta.qorta_session (name, c_value, n_value) VALUES (?, ?, ?)"),
+        run(db, o.folder,
+            QStringLiteral("INSERT INTO qorta.qorta_session (name, c_value, n_value) VALUES (?, ?, ?)"),
             {QStringLiteral("*BDE*") + name, value, position++});
 
     std::printf("Sessão aberta como %s na empresa %lld, banco de dados em %s\n", qPrintable(o.user),
@@ -663,12 +678,14 @@ int start(QApplication& app, const Options& o)
     const QString pluginPath = QCoreApplication::applicationDirPath() + QStringLiteral("/libtransferencia");
     QLibrary plugin(pluginPath);
     if (!plugin.load())
-        refuse(QStringLiteral("Não foi possível carregar o plug-in %1: %2").arg(pluginPath, plugin.errorString()));
+        refuse(QStringLiteral("Não foi possível carregar o plug-in %1: %2")
+                   .arg(pluginPath, plugin.errorString()));
     auto dbSync = reinterpret_cast<DBSyncFunction>(plugin.resolve("DBSync"));
     auto executa = reinterpret_cast<ExecutaTransferenciaFunction>(plugin.resolve("executa_transferencia"));
     auto libExit = reinterpret_cast<LibExitFunction>(plugin.resolve("LibExit"));
     if (!dbSync || !executa || !libExit)
-        refuse(QStringLiteral("O plug-in %1 não exporta os seus três pontos de entrada.").arg(plugin.fileName()));
+        refuse(QStringLiteral("O plug-in %1 não exporta os seus três pontos de entrada.")
+                   .arg(plugin.fileName()));
 
     armCloser(app, o);
     QuitWhenPainted painted;

@@ -29,7 +29,8 @@ namespace {
 
 const QStringList& logSuffixes()
 {
-    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    static const QStringList suffixes{QStringLiteral("-journal"), QStringLiteral("-wal"),
+                                      QStringLiteral("-shm")};
     return suffixes;
 }
 
@@ -52,8 +53,8 @@ void build(const QString& folder, const DemoOptions& options)
 void moveIntoPlace(const QString& from, const QString& to)
 {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()),
-                            error);
+    std::filesystem::rename(std::filesystem::path(from.toStdString()),
+                            std::filesystem::path(to.toStdString()), error);
     if (error)
         throw std::runtime_error("cannot move " + from.toStdString() + " to " + to.toStdString() + ": " +
                                  error.message());
@@ -74,12 +75,14 @@ void DemoDatabase::create(const QString& folder, const DemoOptions& options)
     // What an interrupted creation left is no database: it goes.
     QDir work(target.absoluteFilePath(QLatin1String(BuildFolder)));
     if (work.exists() && !work.removeRecursively())
-        throw std::runtime_error("cannot remove the unfinished creation in " + work.absolutePath().toStdString());
+        throw std::runtime_error("cannot remove the unfinished creation in " +
+                                 work.absolutePath().toStdString());
     try {
         build(work.absolutePath(), options);
         if (work.exists(QStringLiteral("links"))) {
             QDir(target.absoluteFilePath(QStringLiteral("links"))).removeRecursively();
-            moveIntoPlace(work.absoluteFilePath(QStringLiteral("links")), target.absoluteFilePath(QStringLiteral("links")));
+            moveIntoPlace(work.absoluteFilePath(QStringLiteral("links")),
+                          target.absoluteFilePath(QStringLiteral("links")));
         }
         // system.db last: until it is there the folder does not count as a database.
         QStringList files = demofiles::databaseFiles();

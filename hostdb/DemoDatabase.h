@@ -7,11 +7,11 @@ namespace hostdb {
 
 struct DemoOptions
 {
-    int transfers = 200;         // transfers of the main company, spread over every status
-    int itemsPerTransfer = 3;    // items of each transfer (the list benchmarks use 0..3)
+    int transfers = 200;      // transfers of the main company, spread over every status
+    int itemsPerTransfer = 3; // items of each transfer (the list benchmarks use 0..3)
     int materials = 60;
-    bool withLink = true;        // a destination company reached through a database link
-    QString seedFile;            // seed settings (passwords); empty = hostdb/seed.ini compiled in
+    bool withLink = true; // a destination company reached through a database link
+    QString seedFile;     // seed settings (passwords); empty = hostdb/seed.ini compiled in
 };
 
 // The embedded host database on disk: one SQLite file per host schema, named after it in

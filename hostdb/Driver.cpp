@@ -12,31 +12,31 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QRegularExpression>
 #include <QSqlField>
-#include <QtSql/private/qsqldriver_p.h>
-#include <QtSql/private/qsqlresult_p.h>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QtSql/private/qsqldriver_p.h>
+#include <QtSql/private/qsqlresult_p.h>
 
 #include <algorithm>
-#include <limits>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <memory>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
-#include <sqlite3.h>
 
 namespace hostdb {
 
@@ -50,7 +50,12 @@ std::atomic<bool> g_record{false};
 QMutex g_recordMutex;
 QStringList g_received;
 
-enum class Injected { None, Fail, Drop };
+enum class Injected
+{
+    None,
+    Fail,
+    Drop
+};
 
 // How long a statement waits for another session's write lock before it reports ORA-00054, and
 // how often it looks again when it waits by itself.
@@ -101,8 +106,9 @@ QMetaType typeFromDeclared(const char* declared)
 // NUMBER(p[,s]): the length is the precision p, the precision the scale s (QSqlField's terms).
 void setNumberPrecision(QSqlField& field, const QByteArray& declared)
 {
-    static const QRegularExpression number(QStringLiteral("^\\s*NUMBER\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*NUMBER\\s*\\(\\s*(\\d+)\\s*(?:,\\s*(-?\\d+)\\s*)?\\)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = number.match(QString::fromLatin1(declared));
     if (!m.hasMatch())
         return;
@@ -173,7 +179,8 @@ public:
             return text(s, n);
         Column& c = m_columns[std::size_t(i)];
         for (const Entry& e : c.entries) {
-            if (e.bytes.size() == std::size_t(n) && e.value.isValid() && std::memcmp(e.bytes.data(), s, n) == 0)
+            if (e.bytes.size() == std::size_t(n) && e.value.isValid() &&
+                std::memcmp(e.bytes.data(), s, n) == 0)
                 return e.value;
         }
         if (c.entries.size() < std::size_t(Remembered)) {
@@ -330,7 +337,8 @@ struct Driver::Private
         QHash<QString, qint64> result;
         for (int i = 0; i < probeSchemas.size(); ++i) {
             sqlite3_stmt* stmt = probeVersions[std::size_t(i)];
-            result.insert(probeSchemas[i], sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1);
+            result.insert(probeSchemas[i],
+                          sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : -1);
             sqlite3_reset(stmt);
         }
         return result;
@@ -347,9 +355,10 @@ struct Driver::Private
         sqlite3_limit(probe, SQLITE_LIMIT_ATTACHED, sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, -1));
         try {
             for (const QString& schema : schemas) {
-                const QString file = attachedFiles.contains(schema)
-                                         ? attachedFiles.value(schema)
-                                         : QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
+                const QString file =
+                    attachedFiles.contains(schema)
+                        ? attachedFiles.value(schema)
+                        : QDir(folder).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
                 execute(probe, QStringLiteral("ATTACH DATABASE ?1 AS %1").arg(schema), {file});
                 sqlite3_stmt* stmt = nullptr;
                 const QByteArray sql = QStringLiteral("PRAGMA %1.data_version").arg(schema).toUtf8();
@@ -673,15 +682,15 @@ struct Driver::Private
         const QString alias = Translator::linkSchemaAlias(link, schema);
         if (attached.contains(alias))
             return;
-        const QVariant path = scalar(db, QStringLiteral("SELECT PATH FROM main.DB_LINKS WHERE NAME = ?1"),
-                                     {link.toUpper()});
+        const QVariant path =
+            scalar(db, QStringLiteral("SELECT PATH FROM main.DB_LINKS WHERE NAME = ?1"), {link.toUpper()});
         if (!path.isValid() || path.isNull())
-            throw OracleError(2019,
-                              QStringLiteral("connection description for remote database not found"));
+            throw OracleError(2019, QStringLiteral("connection description for remote database not found"));
         const QString file =
             QDir(QDir(folder).absoluteFilePath(path.toString())).absoluteFilePath(schema.toLower() + ".db");
         if (!QFileInfo::exists(file))
-            throw OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+            throw OracleError(12154,
+                              QStringLiteral("TNS:could not resolve the connect identifier specified"));
         if (!sqlite3_get_autocommit(db))
             throw OracleError(2041, QStringLiteral("client database did not begin a transaction: "
                                                    "database link %1 first used inside a transaction")
@@ -726,7 +735,8 @@ struct Driver::Private
         QList<std::pair<QString, QString>> used;
         QSet<QString> needed;
         for (const QString& link : t.links) {
-            // The translator names each link's schemas through linkSchemaAlias; attach those seen in the text.
+            // The translator names each link's schemas through linkSchemaAlias; attach those seen in the
+            // text.
             for (const QString& schema : DemoDatabase::schemaNames()) {
                 const QString alias = Translator::linkSchemaAlias(link, schema);
                 if (t.sql.contains(alias, Qt::CaseInsensitive) || blockMentions(t, alias)) {
@@ -1110,7 +1120,8 @@ private:
         }
         case Translation::Kind::SetRole:
             if (!Credentials::verifyRole(m_d->db, t.role, t.rolePassword))
-                throw OracleError(1979, QStringLiteral("missing or invalid password for role '%1'").arg(t.role));
+                throw OracleError(1979,
+                                  QStringLiteral("missing or invalid password for role '%1'").arg(t.role));
             m_d->session.roleEnabled = true;
             setSelect(false);
             return;
@@ -1195,7 +1206,8 @@ private:
         setSelect(m_columns > 0);
         if (m_columns > 0) {
             const int reprepares = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
-            if (m_described && m_described->reprepares == reprepares && m_described->described == columnTypes) {
+            if (m_described && m_described->reprepares == reprepares &&
+                m_described->described == columnTypes) {
                 m_record = m_described->record;
                 m_types = m_described->types;
                 if (m_done)
@@ -1207,8 +1219,8 @@ private:
                 const char* declared = sqlite3_column_decltype(m_stmt, i);
                 const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
                 byValue = byValue || (!declared && !described);
-                const QMetaType type = declared      ? typeFromDeclared(declared)
-                                       : described   ? QMetaType(described)
+                const QMetaType type = declared       ? typeFromDeclared(declared)
+                                       : described    ? QMetaType(described)
                                        : m_pendingRow ? typeFromValue(m_stmt, i)
                                                       : QMetaType(QMetaType::QString);
                 QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
@@ -1378,7 +1390,8 @@ void Driver::registerDriver()
 
 // The driver says it is Oracle's, as QOCI does: Qt and the library read dbmsType() to choose
 // the dialect.
-Driver::Driver(QObject* parent) : QSqlDriver(*new QSqlDriverPrivate(QSqlDriver::Oracle), parent), m_d(new Private)
+Driver::Driver(QObject* parent)
+    : QSqlDriver(*new QSqlDriverPrivate(QSqlDriver::Oracle), parent), m_d(new Private)
 {
 }
 
@@ -1413,7 +1426,8 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
     const QString folder = QDir(db).absolutePath();
     try {
         if (db.isEmpty() || !DemoDatabase::exists(folder))
-            throw OracleError(12154, QStringLiteral("TNS:could not resolve the connect identifier specified"));
+            throw OracleError(12154,
+                              QStringLiteral("TNS:could not resolve the connect identifier specified"));
         const QByteArray systemFile = QDir(folder).absoluteFilePath(QStringLiteral("system.db")).toUtf8();
         int rc = sqlite3_open_v2(systemFile.constData(), &d.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -1434,8 +1448,8 @@ bool Driver::open(const QString& db, const QString& user, const QString& passwor
         d.attachLinksAtOpen();
         const QByteArray sequencesFile =
             QDir(folder).absoluteFilePath(QStringLiteral("sequences.db")).toUtf8();
-        rc = sqlite3_open_v2(sequencesFile.constData(), &d.sequences, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+        rc = sqlite3_open_v2(sequencesFile.constData(), &d.sequences,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             raise(d.sequences, rc);
         sqlite3_busy_timeout(d.sequences, BusyTimeoutMs);
@@ -1547,7 +1561,8 @@ QStringList Driver::tables(QSql::TableType type) const
         return names;
     for (const QString& schema : DemoDatabase::schemaNames()) {
         Statement st(m_d->db,
-                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name").arg(schema));
+                     QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' ORDER BY name")
+                         .arg(schema));
         while (st.next())
             names.append(schema + QLatin1Char('.') + st.value(0).toString());
     }

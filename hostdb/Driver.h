@@ -21,8 +21,8 @@ public:
     ~Driver() override;
 
     bool hasFeature(DriverFeature feature) const override;
-    bool open(const QString& db, const QString& user, const QString& password, const QString& host,
-              int port, const QString& options) override;
+    bool open(const QString& db, const QString& user, const QString& password, const QString& host, int port,
+              const QString& options) override;
     void close() override;
     QSqlResult* createResult() const override;
     bool beginTransaction() override;

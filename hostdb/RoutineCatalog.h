@@ -11,7 +11,11 @@ namespace hostdb {
 class RoutineCatalog
 {
 public:
-    enum class Kind { Function, Procedure };
+    enum class Kind
+    {
+        Function,
+        Procedure
+    };
     struct Entry
     {
         QString name; // canonical, upper case, dotted: "QORTA.PKG_QORTA.GET_EMPRESA"

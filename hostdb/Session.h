@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <functional>
-#include <QVariant>
 #include <QHash>
+#include <QString>
+#include <QVariant>
 #include <QVariantMap>
+#include <functional>
 
 struct sqlite3;
 

@@ -79,8 +79,7 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
                           SQLITE_TRANSIENT);
         return;
     case QMetaType::QDate:
-        sqlite3_bind_text(stmt, index,
-                          dateTimeText(value.toDate().startOfDay()).toUtf8().constData(), -1,
+        sqlite3_bind_text(stmt, index, dateTimeText(value.toDate().startOfDay()).toUtf8().constData(), -1,
                           SQLITE_TRANSIENT);
         return;
     case QMetaType::QByteArray: {
@@ -173,8 +172,7 @@ void result(sqlite3_context* ctx, const QVariant& value)
         sqlite3_result_double(ctx, value.toDouble());
         return;
     case QMetaType::QDateTime:
-        sqlite3_result_text(ctx, dateTimeText(value.toDateTime()).toUtf8().constData(), -1,
-                            SQLITE_TRANSIENT);
+        sqlite3_result_text(ctx, dateTimeText(value.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
         return;
     case QMetaType::QDate:
         sqlite3_result_text(ctx, dateTimeText(value.toDate().startOfDay()).toUtf8().constData(), -1,
@@ -213,33 +211,34 @@ void result(sqlite3_context* ctx, const QVariant& value)
     if (primary == SQLITE_CONSTRAINT) {
         const int ext = sqlite3_extended_errcode(db);
         if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE)
-            code = 1;      // unique constraint violated
+            code = 1; // unique constraint violated
         else if (ext == SQLITE_CONSTRAINT_NOTNULL)
-            code = 1400;   // cannot insert NULL
+            code = 1400; // cannot insert NULL
         else if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
-            code = 2291;   // integrity constraint violated
+            code = 2291; // integrity constraint violated
         else if (ext == SQLITE_CONSTRAINT_CHECK &&
                  text.contains(QLatin1String("failed: ") + QLatin1String(PrecisionCheckPrefix)))
-            throw OracleError(1438, QStringLiteral("value larger than specified precision allowed for this column"));
+            throw OracleError(
+                1438, QStringLiteral("value larger than specified precision allowed for this column"));
         else
-            code = 2290;   // check constraint violated
+            code = 2290; // check constraint violated
     } else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         if (sqlite3_extended_errcode(db) == SQLITE_BUSY_SNAPSHOT)
             throw StaleSnapshot(text);
-        code = 54;         // resource busy
+        code = 54; // resource busy
     } else if (primary == SQLITE_FULL) {
         // Oracle's tablespace that cannot grow: the write is undone, and the same write succeeds
         // once there is room again.
         throw OracleError(1653, QStringLiteral("unable to extend table: %1").arg(text));
     } else if (primary == SQLITE_ERROR) {
         if (text.startsWith(QLatin1String("no such table")))
-            code = 942;    // table or view does not exist
+            code = 942; // table or view does not exist
         else if (text.startsWith(QLatin1String("no such column")))
-            code = 904;    // invalid identifier
+            code = 904; // invalid identifier
         else if (text.startsWith(QLatin1String("no such function")))
             code = 904;
         else if (text.contains(QLatin1String(" already exists")))
-            code = 955;    // name is already used by an existing object
+            code = 955; // name is already used by an existing object
         else
             code = 900;
     }

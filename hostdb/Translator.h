@@ -13,33 +13,42 @@ class RoutineCatalog;
 // One step of an anonymous PL/SQL block.
 struct BlockStep
 {
-    enum class Kind {
-        Call,       // a package procedure: routine + argsSql
-        Sql,        // a DML statement (sql), translated like a plain statement
+    enum class Kind
+    {
+        Call, // a package procedure: routine + argsSql
+        Sql,  // a DML statement (sql), translated like a plain statement
         Commit,
         Rollback,
-        Null,       // NULL;
-        IfNoRows,   // IF SQL%ROWCOUNT = 0 THEN body END IF; (also IF SQL%NOTFOUND THEN)
+        Null,     // NULL;
+        IfNoRows, // IF SQL%ROWCOUNT = 0 THEN body END IF; (also IF SQL%NOTFOUND THEN)
     };
     Kind kind = Kind::Null;
-    QString routine;        // Call: canonical name, upper case, e.g. "QORTA.PKG_QORTA.SET_EMPRESA"
-    QString argsSql;        // Call: "SELECT <arg1>, <arg2>, ..." in SQLite; empty without arguments
-    QString sql;            // Sql: the translated statement
-    QList<BlockStep> body;  // IfNoRows: steps run when the previous Sql step changed no row
+    QString routine;       // Call: canonical name, upper case, e.g. "QORTA.PKG_QORTA.SET_EMPRESA"
+    QString argsSql;       // Call: "SELECT <arg1>, <arg2>, ..." in SQLite; empty without arguments
+    QString sql;           // Sql: the translated statement
+    QList<BlockStep> body; // IfNoRows: steps run when the previous Sql step changed no row
 };
 
 // The SQLite form of one statement as the library sends it.
 struct Translation
 {
-    enum class Kind { Query, Dml, Block, SetRole, Commit, Rollback };
+    enum class Kind
+    {
+        Query,
+        Dml,
+        Block,
+        SetRole,
+        Commit,
+        Rollback
+    };
     Kind kind = Kind::Query;
-    QString sql;              // Query/Dml: SQLite text; parameters written as :NAME (upper case)
-    QList<BlockStep> steps;   // Block
-    QString role;             // SetRole: role name, upper case
-    QString rolePassword;     // SetRole: as written (never logged)
-    QStringList links;        // database links referenced through table@LINK, upper case
-    QStringList parameters;   // parameter names (upper case, without the colon) in order of first use
-    QList<int> columnTypes;   // Query: the QMetaType of each leading column its select list types, 0 unknown
+    QString sql;            // Query/Dml: SQLite text; parameters written as :NAME (upper case)
+    QList<BlockStep> steps; // Block
+    QString role;           // SetRole: role name, upper case
+    QString rolePassword;   // SetRole: as written (never logged)
+    QStringList links;      // database links referenced through table@LINK, upper case
+    QStringList parameters; // parameter names (upper case, without the colon) in order of first use
+    QList<int> columnTypes; // Query: the QMetaType of each leading column its select list types, 0 unknown
 };
 
 // Oracle dialect to SQLite, token by token: string literals, quoted identifiers, comments

@@ -19,7 +19,8 @@ QString temporaryDeclaration(const QString& type, QString sql)
 
 const QStringList& Translator::sessionTables()
 {
-    static const QStringList tables{QStringLiteral("QORTA.CLAUSULA_IN"), QStringLiteral("QORTA.QORTA_SESSION")};
+    static const QStringList tables{QStringLiteral("QORTA.CLAUSULA_IN"),
+                                    QStringLiteral("QORTA.QORTA_SESSION")};
     return tables;
 }
 

@@ -9,7 +9,7 @@ packages=(
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation
   qt6-translations-l10n qt6-qpa-plugins
   python3 openbox xdotool x11-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   python3-antlr4
 )
 missing=()

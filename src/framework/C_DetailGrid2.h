@@ -14,7 +14,7 @@ class ToolBarStrip;
 namespace db {
 class Database;
 class Query;
-}
+} // namespace db
 namespace i18n {
 class FormTranslation;
 }

@@ -36,7 +36,8 @@ double ProximoSequencial(const QString& sequencia)
 {
     const QString nome = sequencia.trimmed();
     try {
-        TemporaryQuery q({QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
+        TemporaryQuery q(
+            {QStringLiteral("SELECT ") + nome + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL")});
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
     } catch (const std::exception&) {

@@ -18,8 +18,8 @@ public:
     // dialog, and the transfer list screen that executa_transferencia opens.
     struct Parts
     {
-        std::function<void(QObject* owner)> createLookups;  // F_PesquisaGlobal .. 5Report, in order
-        std::function<void()> freeLookups;                  // F_PesquisaGlobal, 2, 5 (not 5Report)
+        std::function<void(QObject* owner)> createLookups; // F_PesquisaGlobal .. 5Report, in order
+        std::function<void()> freeLookups;                 // F_PesquisaGlobal, 2, 5 (not 5Report)
         std::function<QWidget*(QObject* owner)> createTransferList;
     };
 

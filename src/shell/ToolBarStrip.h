@@ -15,8 +15,8 @@ class ToolBarStrip final : public QFrame
 public:
     explicit ToolBarStrip(QWidget* parent, int height = 37);
 
-    QToolButton* addButton(const QString& objectName, const QString& caption, const QString& hint,
-                           int width, int height = 26);
+    QToolButton* addButton(const QString& objectName, const QString& caption, const QString& hint, int width,
+                           int height = 26);
     // A divider of the given width between buttons.
     QWidget* addSeparator(const QString& objectName, int width = 8);
 

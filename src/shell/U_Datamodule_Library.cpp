@@ -77,7 +77,8 @@ QString TDataModule_Library::LeParametrosSessao()
     while (!q.eof()) {
         QString name = q.fieldByName(QStringLiteral("name")).asString();
         name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        text += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString() + QLatin1Char('\n');
+        text +=
+            name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString() + QLatin1Char('\n');
         q.next();
     }
     q.close();
@@ -97,7 +98,8 @@ void TDataModule_Library::Database1AfterConnect()
 {
     db::TemporaryQuery q;
     // A password Oracle would not take unquoted goes as a quoted identifier.
-    q.setSql({QStringLiteral("SET ROLE QORTA_USER IDENTIFIED BY ") + db::passwordLiteral(LibrarySettings::rolePassword())});
+    q.setSql({QStringLiteral("SET ROLE QORTA_USER IDENTIFIED BY ") +
+              db::passwordLiteral(LibrarySettings::rolePassword())});
     q.execSQL();
     q.setSql({QStringLiteral("BEGIN QORTA.SET_NLS_PARAMETERS; END;")});
     q.execSQL();

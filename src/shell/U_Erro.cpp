@@ -93,13 +93,13 @@ TF_Erro::TF_Erro(QWidget* parent)
                 [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
 }
 
-QString TF_Erro::mensagemSemTraducao()
+QString TF_Erro::untranslatedMessage()
 {
     return QStringLiteral("Não foi possível obter do servidor a mensagem deste erro.\n"
                           "Use \"Copiar informações técnicas\" para obter os detalhes.");
 }
 
-QString TF_Erro::mensagemConexaoPerdida()
+QString TF_Erro::connectionLostMessage()
 {
     return QStringLiteral(
         "A conexão com o banco de dados foi perdida. Feche o sistema e conecte-se novamente.");
@@ -122,7 +122,7 @@ void TF_Erro::Translate(QObject*, const QString& message)
         // technical texts stay available for the copy command.
         static const QRegularExpression conexaoPerdida(QStringLiteral("ORA-(03113|03114|03135)\\b"));
         const QString shown =
-            conexaoPerdida.match(message).hasMatch() ? mensagemConexaoPerdida() : mensagemSemTraducao();
+            conexaoPerdida.match(message).hasMatch() ? connectionLostMessage() : untranslatedMessage();
         display({shown, message + QLatin1Char('\n') + ui::ExceptionHandler::textOf(own)});
     }
 }
@@ -142,9 +142,10 @@ void TF_Erro::translationRoad(const QString& message)
 void TF_Erro::accountingRoad()
 {
     {
-        db::TemporaryQuery q({QStringLiteral("BEGIN") +
-                              QStringLiteral("  QORTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
-                              QStringLiteral("END;")});
+        db::TemporaryQuery q(
+            {QStringLiteral("BEGIN") +
+             QStringLiteral("  QORTA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+             QStringLiteral("END;")});
         q.execSQL();
     }
     std::exception_ptr listingFailure;
@@ -193,7 +194,7 @@ void TF_Erro::display(const Pending& message)
     m_showing = false;
 }
 
-QString TF_Erro::informacoesTecnicas() const
+QString TF_Erro::technicalDetails() const
 {
     // Memo1's lines as a text end with a line break when there is any text.
     const QString memo = Memo1->toPlainText();
@@ -208,7 +209,7 @@ QString TF_Erro::informacoesTecnicas() const
 
 void TF_Erro::Copiarinformaestcnicas1Click()
 {
-    QGuiApplication::clipboard()->setText(informacoesTecnicas());
+    QGuiApplication::clipboard()->setText(technicalDetails());
 }
 
 void TF_Erro::SpeedButton1Click()

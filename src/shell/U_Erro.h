@@ -32,7 +32,7 @@ public:
     // "&OK" and "Fechar".
     void SpeedButton1Click();
     // The clipboard text the copy command writes.
-    QString informacoesTecnicas() const;
+    QString technicalDetails() const;
 
     QString sMensagemTecnica;
     QPlainTextEdit* Memo1 = nullptr;
@@ -44,10 +44,10 @@ public:
     QLabel* Image2 = nullptr;
 
     // Shown when the server cannot translate a message (its connection failed, say).
-    static QString mensagemSemTraducao();
+    static QString untranslatedMessage();
     // Shown instead when the failure itself was the loss of the connection: no server can
     // translate it then, and the user has to know that the session is gone.
-    static QString mensagemConexaoPerdida();
+    static QString connectionLostMessage();
 
 private:
     struct Pending

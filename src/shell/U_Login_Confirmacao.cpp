@@ -136,7 +136,7 @@ TF_Login_Confirmacao::~TF_Login_Confirmacao()
         F_Login_Confirmacao = nullptr;
 }
 
-bool TF_Login_Confirmacao::loginConectado() const
+bool TF_Login_Confirmacao::loginConnected() const
 {
     return QSqlDatabase::contains(m_loginConnection) &&
            QSqlDatabase::database(m_loginConnection, false).isOpen();
@@ -171,10 +171,10 @@ void TF_Login_Confirmacao::UsuarioExit()
 void TF_Login_Confirmacao::B_OKClick()
 {
     bool connected = false;
-    // A real second login through the Qt driver of Database1's connection, on the server of "SERVER NAME", with the
-    // rest of Database1's parameter list as options. The password goes from its edit straight
-    // into the connection and is kept nowhere else. Every failure means the same to the user;
-    // the database's text is not shown.
+    // A real second login through the Qt driver of Database1's connection, on the server of "SERVER NAME",
+    // with the rest of Database1's parameter list as options. The password goes from its edit straight into
+    // the connection and is kept nowhere else. Every failure means the same to the user; the database's text
+    // is not shown.
     try {
         Query1->open();
         disconnectLogin();

@@ -42,7 +42,7 @@ public:
     // Qt connection name of the credential-checking connection (Database_Login, database name
     // "Database_Senha"); registered only while it is connected.
     QString Database_Login() const { return m_loginConnection; }
-    bool loginConectado() const;
+    bool loginConnected() const;
 
     void FormShow();
     void FormActivate();

@@ -3,14 +3,14 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/ValueText.h"
+#include "platform/report/DataText.h"
 #include "platform/report/Label.h"
 #include "platform/report/Mask.h"
 #include "platform/report/Memo.h"
-#include "platform/report/DataText.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/Report.h"
-#include "platform/report/SheetExportDialog.h"
 #include "platform/report/Shape.h"
+#include "platform/report/SheetExportDialog.h"
 #include "platform/report/SystemData.h"
 #include "platform/ui/Guard.h"
 #include "platform/ui/ShowModal.h"
@@ -20,8 +20,8 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QMenu>
 #include <QLabel>
+#include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -38,8 +38,12 @@ struct Coluna
 };
 
 const Coluna Colunas[] = {
-    {"CODIGO_EMPRESA", "Empresa", 76}, {"DATA", "Data", 74},           {"CHAVE", "Chave", 69},
-    {"ESPECIE", "Espécie", 126},       {"DOCUMENTO", "Documento", 146}, {"DESCRICAO", "Descrição", 0},
+    {"CODIGO_EMPRESA", "Empresa", 76},
+    {"DATA", "Data", 74},
+    {"CHAVE", "Chave", 69},
+    {"ESPECIE", "Espécie", 126},
+    {"DOCUMENTO", "Documento", 146},
+    {"DESCRICAO", "Descrição", 0},
 };
 
 QFont arial(int points, bool bold = false, bool italic = false)
@@ -69,7 +73,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Exporta1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     Exporta1->setShortcutContext(Qt::WindowShortcut);
     addAction(Exporta1);
-    ui::connect(Exporta1, &QAction::triggered, this, &TF_ProcessarContabilizacaoInconsistencia::Exporta1Click);
+    ui::connect(Exporta1, &QAction::triggered, this,
+                &TF_ProcessarContabilizacaoInconsistencia::Exporta1Click);
 
     Q_Inconsistencia = new db::Query(this);
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
@@ -102,7 +107,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     ClientLayout->addWidget(Rodape);
 
     ui::connect(DS_Inconsistencia, &QAbstractItemModel::modelReset, this,
-                &TF_ProcessarContabilizacaoInconsistencia::atualizaRodape);
+                &TF_ProcessarContabilizacaoInconsistencia::updateFooter);
 
     FormCreate();
     Q_Inconsistencia->open();
@@ -111,8 +116,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
 {
     // The report, its data source and the grid's model read the query: they let go of it first.
-    m_relatorio.reset();
-    m_dados.reset();
+    m_report.reset();
+    m_data.reset();
     DS_Inconsistencia->disconnect(this);
     DS_Inconsistencia->setQuery(nullptr);
 }
@@ -126,7 +131,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate()
     sPeriodoContabil = inicio + QStringLiteral(" a ") + fim;
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::atualizaRodape()
+void TF_ProcessarContabilizacaoInconsistencia::updateFooter()
 {
     // Only the listed columns show; the grid keeps the order of the list.
     for (int c = 0; c < DS_Inconsistencia->columnCount(); ++c)
@@ -147,18 +152,18 @@ void TF_ProcessarContabilizacaoInconsistencia::atualizaRodape()
 
 report::Report& TF_ProcessarContabilizacaoInconsistencia::relatorio()
 {
-    if (m_relatorio)
-        return *m_relatorio;
-    m_dados = std::make_unique<QueryDataSource>(*Q_Inconsistencia);
-    m_relatorio = std::make_unique<report::Report>();
-    report::Report& r = *m_relatorio;
+    if (m_report)
+        return *m_report;
+    m_data = std::make_unique<QueryDataSource>(*Q_Inconsistencia);
+    m_report = std::make_unique<report::Report>();
+    report::Report& r = *m_report;
     r.setUnit(report::Report::Unit::Millimetre);
     r.setPageSize(QPageSize(QSizeF(210.079, 296.863), QPageSize::Millimeter, QStringLiteral("A4"),
                             QPageSize::ExactMatch));
     r.setMargins(QMarginsF(6.35, 6.35, 6.35, 19.05));
     r.setFont(arial(8));
     r.setTitle(QStringLiteral("Relação Inconsistências Contabilização"));
-    r.setDataSource(m_dados.get());
+    r.setDataSource(m_data.get());
     r.setBeforePrint([this](report::Report&, bool&) { RelatorioBeforePrint(); });
 
     const qreal largura = r.bandWidth();
@@ -189,7 +194,7 @@ report::Report& TF_ProcessarContabilizacaoInconsistencia::relatorio()
     {
         const char* texto;
         qreal esquerda;
-    } titulos[] = {{"Empresa", 0.794}, {"Data", 13.229},      {"Chave", 40.217},
+    } titulos[] = {{"Empresa", 0.794},  {"Data", 13.229},      {"Chave", 40.217},
                    {"Espécie", 49.477}, {"Documento", 86.519}, {"Descrição", 107.95}};
     for (const auto& t : titulos)
         texto(cabecalho, QString::fromUtf8(t.texto), t.esquerda, 33.3, arial(8));
@@ -202,8 +207,11 @@ report::Report& TF_ProcessarContabilizacaoInconsistencia::relatorio()
         const char* campo;
         qreal esquerda;
         qreal largura;
-    } campos[] = {{"CODIGO_EMPRESA", 0.529, 11.113}, {"DATA", 13.229, 16.933},     {"CHAVE", 30.956, 17.463},
-                  {"ESPECIE", 49.213, 35.983},        {"DOCUMENTO", 86.519, 20.638}};
+    } campos[] = {{"CODIGO_EMPRESA", 0.529, 11.113},
+                  {"DATA", 13.229, 16.933},
+                  {"CHAVE", 30.956, 17.463},
+                  {"ESPECIE", 49.213, 35.983},
+                  {"DOCUMENTO", 86.519, 20.638}};
     for (const auto& c : campos) {
         report::DataText& d = detalhe.add<report::DataText>(QString::fromLatin1(c.campo));
         d.setGeometry(c.esquerda, 0, c.largura, 3.704);

@@ -49,7 +49,7 @@ public:
     report::Label* pplbPeriodo = nullptr;
 
 private:
-    void atualizaRodape();
-    std::unique_ptr<report::Report> m_relatorio;
-    std::unique_ptr<QueryDataSource> m_dados;
+    void updateFooter();
+    std::unique_ptr<report::Report> m_report;
+    std::unique_ptr<QueryDataSource> m_data;
 };

@@ -8,6 +8,8 @@ Library::Parts partesDoPlugin()
     Library::Parts parts;
     parts.createLookups = [](QObject* owner) { criaPesquisas(owner); };
     parts.freeLookups = [] { liberaPesquisas(); };
-    parts.createTransferList = [](QObject*) -> QWidget* { return new TF_Transferencia_Material_Almoxarifado(); };
+    parts.createTransferList = [](QObject*) -> QWidget* {
+        return new TF_Transferencia_Material_Almoxarifado();
+    };
     return parts;
 }

@@ -25,10 +25,14 @@ QStringList Q_Transferencia()
         QStringLiteral("        QORTA_MAT.NOTA_SAIDA,"),
         QStringLiteral("        QORTA_MAT.ALMOXARIFADO ALMOXARIFADO_DESTINO,"),
         QStringLiteral("        QORTA_MAT.ALMOXARIFADO"),
-        QStringLiteral("  WHERE TRANSFERENCIA.CODIGO_ALMOXARIFADO         = ALMOXARIFADO.CODIGO_ALMOXARIFADO"),
-        QStringLiteral("    AND TRANSFERENCIA.CODIGO_ALMOXARIFADO_DESTINO = ALMOXARIFADO_DESTINO.CODIGO_ALMOXARIFADO"),
-        QStringLiteral("    AND NOTA_SAIDA.SEQUENCIAL_NOTA_SAIDA (+)      = TRANSFERENCIA.SEQUENCIAL_NOTA_SAIDA"),
-        QStringLiteral("    AND TRANSFERENCIA.SITUACAO IN (SELECT CARACTER FROM QORTA.CLAUSULA_IN WHERE CHAVE = 0)"),
+        QStringLiteral(
+            "  WHERE TRANSFERENCIA.CODIGO_ALMOXARIFADO         = ALMOXARIFADO.CODIGO_ALMOXARIFADO"),
+        QStringLiteral(
+            "    AND TRANSFERENCIA.CODIGO_ALMOXARIFADO_DESTINO = ALMOXARIFADO_DESTINO.CODIGO_ALMOXARIFADO"),
+        QStringLiteral(
+            "    AND NOTA_SAIDA.SEQUENCIAL_NOTA_SAIDA (+)      = TRANSFERENCIA.SEQUENCIAL_NOTA_SAIDA"),
+        QStringLiteral(
+            "    AND TRANSFERENCIA.SITUACAO IN (SELECT CARACTER FROM QORTA.CLAUSULA_IN WHERE CHAVE = 0)"),
         QStringLiteral("ORDER BY TRANSFERENCIA.DATA DESC"),
     };
 }
@@ -37,8 +41,9 @@ QStringList Upd_Transferencia_Insert()
 {
     return {
         QStringLiteral("insert into /*PRG# 2091*/ QORTA_MAT.TRANSFERENCIA"),
-        QStringLiteral("  (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, "
-                       "DATA_ALTERACAO)"),
+        QStringLiteral(
+            "  (ID_TRANSFERENCIA, CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, DATA, USUARIO_ALTERACAO, "
+            "DATA_ALTERACAO)"),
         QStringLiteral("values"),
         QStringLiteral("  (:ID_TRANSFERENCIA, :CODIGO_ALMOXARIFADO, :CODIGO_ALMOXARIFADO_DESTINO, :DATA, "
                        ":USUARIO_ALTERACAO, :DATA_ALTERACAO)"),
@@ -111,10 +116,14 @@ QStringList Q_Item_Transferencia()
 
 namespace {
 const QStringList ItemColumns{
-    QStringLiteral("ID_ITEM_TRANSFERENCIA"), QStringLiteral("ID_TRANSFERENCIA"),
-    QStringLiteral("CODIGO_MATERIAL"),       QStringLiteral("QUANTIDADE"),
-    QStringLiteral("CODIGO_UNIDADE_MEDIDA"), QStringLiteral("QUANTIDADE_DIGITADA"),
-    QStringLiteral("CODIGO_UNIDADE_DIGITADA"), QStringLiteral("VALOR_UNITARIO"),
+    QStringLiteral("ID_ITEM_TRANSFERENCIA"),
+    QStringLiteral("ID_TRANSFERENCIA"),
+    QStringLiteral("CODIGO_MATERIAL"),
+    QStringLiteral("QUANTIDADE"),
+    QStringLiteral("CODIGO_UNIDADE_MEDIDA"),
+    QStringLiteral("QUANTIDADE_DIGITADA"),
+    QStringLiteral("CODIGO_UNIDADE_DIGITADA"),
+    QStringLiteral("VALOR_UNITARIO"),
     QStringLiteral("VALOR_TOTAL"),
 };
 } // namespace
@@ -134,7 +143,8 @@ QStringList Upd_Item_Transferencia_Insert()
 
 QStringList Upd_Item_Transferencia_Modify()
 {
-    QStringList lines{QStringLiteral("update /*PRG# 2093*/ QORTA_MAT.ITEM_TRANSFERENCIA"), QStringLiteral("set")};
+    QStringList lines{QStringLiteral("update /*PRG# 2093*/ QORTA_MAT.ITEM_TRANSFERENCIA"),
+                      QStringLiteral("set")};
     for (int i = 0; i < ItemColumns.size(); ++i)
         lines.append(QStringLiteral("  ") + ItemColumns[i] + QStringLiteral(" = :") + ItemColumns[i] +
                      (i + 1 < ItemColumns.size() ? QStringLiteral(",") : QString()));
@@ -157,8 +167,9 @@ QStringList Q_Origem()
     return {
         QStringLiteral("SELECT /*PRG# 2093*/n.nota_saida,"),
         QStringLiteral("       n.data_emissao,"),
-        QStringLiteral("       decode(n.situacao, 'G', 'Gerada', 'I', 'Impressa', 'C', 'Cancelada','R','Denegada') "
-                       "Situacao,"),
+        QStringLiteral(
+            "       decode(n.situacao, 'G', 'Gerada', 'I', 'Impressa', 'C', 'Cancelada','R','Denegada') "
+            "Situacao,"),
         QStringLiteral("       n.data_saida,"),
         QStringLiteral("       (SELECT f.codigo_fornecedor FROM qorta_mat.fornecedor f WHERE f.id_entidade = "
                        "c.id_entidade) codigo_fornecedor,"),

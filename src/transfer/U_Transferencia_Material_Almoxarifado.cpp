@@ -133,12 +133,18 @@ TF_Transferencia_Material_Almoxarifado::TF_Transferencia_Material_Almoxarifado(Q
     client->addWidget(DBGrid1, 1);
 
     ui::connect(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
-    ui::connect(DBGrid1, &ui::DBGrid::dblClick, this, &TF_Transferencia_Material_Almoxarifado::DBGrid1DblClick);
-    ui::connect(DBGrid1, &ui::DBGrid::titleClick, this, &TF_Transferencia_Material_Almoxarifado::DBGrid1TitleClick);
-    ui::connect(CheckBox1, &QCheckBox::clicked, this, &TF_Transferencia_Material_Almoxarifado::CheckBox1Click);
-    ui::connect(CheckBox2, &QCheckBox::clicked, this, &TF_Transferencia_Material_Almoxarifado::CheckBox2Click);
-    ui::connect(CheckBox3, &QCheckBox::clicked, this, &TF_Transferencia_Material_Almoxarifado::CheckBox3Click);
-    ui::connect(cbDenegada, &QCheckBox::clicked, this, &TF_Transferencia_Material_Almoxarifado::cbDenegadaClick);
+    ui::connect(DBGrid1, &ui::DBGrid::dblClick, this,
+                &TF_Transferencia_Material_Almoxarifado::DBGrid1DblClick);
+    ui::connect(DBGrid1, &ui::DBGrid::titleClick, this,
+                &TF_Transferencia_Material_Almoxarifado::DBGrid1TitleClick);
+    ui::connect(CheckBox1, &QCheckBox::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado::CheckBox1Click);
+    ui::connect(CheckBox2, &QCheckBox::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado::CheckBox2Click);
+    ui::connect(CheckBox3, &QCheckBox::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado::CheckBox3Click);
+    ui::connect(cbDenegada, &QCheckBox::clicked, this,
+                &TF_Transferencia_Material_Almoxarifado::cbDenegadaClick);
 
     FormCreate();
     // Only a list that was built whole becomes the list: filling it may fail, and then no
@@ -230,7 +236,8 @@ void TF_Transferencia_Material_Almoxarifado::B_AlteraClick()
     std::unique_ptr<TF_Transferencia_Material_Almoxarifado_Detalhe> editor(
         new TF_Transferencia_Material_Almoxarifado_Detalhe(this));
     const bool precisaLogin =
-        Q_NotaSaida->isEmpty() || Q_NotaSaida->fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("I");
+        Q_NotaSaida->isEmpty() ||
+        Q_NotaSaida->fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("I");
     if (precisaLogin) {
         LoginConfirmacao login;
         if (login.confirma())
@@ -252,7 +259,8 @@ void TF_Transferencia_Material_Almoxarifado::DBGrid1DblClick()
 void TF_Transferencia_Material_Almoxarifado::Q_TransferenciaAfterInsert()
 {
     db::Query& q = *Q_Transferencia;
-    q.fieldByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(ProximoSequencial(QStringLiteral("QORTA_MAT.SQ_TRANSFERENCIA")));
+    q.fieldByName(QStringLiteral("ID_TRANSFERENCIA"))
+        .setAsFloat(ProximoSequencial(QStringLiteral("QORTA_MAT.SQ_TRANSFERENCIA")));
     q.fieldByName(QStringLiteral("DATA")).setAsDateTime(DataHoraServidor().date().startOfDay());
     q.fieldByName(QStringLiteral("SITUACAO_NOTA_SAIDA")).setAsString(QStringLiteral("X"));
     if (F_Login_Confirmacao)
@@ -303,7 +311,8 @@ void TF_Transferencia_Material_Almoxarifado::DBGrid1DrawColumnCell(int row, int,
     option.palette.setColor(QPalette::HighlightedText, cor);
 }
 
-QStringList TF_Transferencia_Material_Almoxarifado::ordenaPorTitulo(const QStringList& lines, const QString& field)
+QStringList TF_Transferencia_Material_Almoxarifado::ordenaPorTitulo(const QStringList& lines,
+                                                                    const QString& field)
 {
     const QString built = QStringLiteral(" ORDER BY ") + field;
     QStringList result = lines;

@@ -49,7 +49,6 @@ int larguraDaColuna(const QWidget* grade, const QString& titulo, int desenhada)
     return std::max(desenhada, grade->fontMetrics().horizontalAdvance(titulo) + 12);
 }
 
-
 void mensagemErro(const QString& texto)
 {
     ui::prompter().message(texto, ui::Prompter::Icon::Error, ui::Prompter::Buttons::Ok);
@@ -445,16 +444,16 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
         m_validaAlmoxarifado(numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO"))),
                              numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA"))), material,
                              QStringLiteral("Origem"));
-        m_validaAlmoxarifado(
-            numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))),
-            numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA_DESTINO"))), material,
-            QStringLiteral("Destino"));
+        m_validaAlmoxarifado(numero(cab.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO_DESTINO"))),
+                             numero(cab.fieldByName(QStringLiteral("CODIGO_EMPRESA_DESTINO"))), material,
+                             QStringLiteral("Destino"));
 
         QString tipoMaterial;
         if (const std::optional<TransferenciaRegras::Material> dados = regras.material(material)) {
             if (it.isEditing()) {
                 it.fieldByName(QStringLiteral("NOME_MATERIAL")).setValue(dados->nome);
-                it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA")).setAsString(dados->codigoUnidadeMedida);
+                it.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDA"))
+                    .setAsString(dados->codigoUnidadeMedida);
             }
             tipoMaterial = dados->tipoMaterial;
         }
@@ -509,7 +508,8 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::DBEdit_MaterialExit()
 void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::b_materialClick()
 {
     DBEdit_Material->setFocus(Qt::OtherFocusReason);
-    const QVariant codigo = F_PesquisaGlobal2->Open(TransferenciaPesquisas::Material(), 2, 1, 1, pgWordSearch);
+    const QVariant codigo =
+        F_PesquisaGlobal2->Open(TransferenciaPesquisas::Material(), 2, 1, 1, pgWordSearch);
     if (codigo.isNull() || !codigo.isValid())
         return;
     db::Query& it = item();
@@ -672,10 +672,10 @@ void TF_Transferencia_Material_Almoxarifado_Detalhe_Item::Q_TamanhoAfterPost()
     db::Query& it = item();
     bool tamanhoConfirmado = false;
     try {
-        const QVariant soma = BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
-                                         QStringLiteral("SUM(QUANTIDADE)"),
-                                         QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
-                                         it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
+        const QVariant soma =
+            BuscaValor(QStringLiteral("QORTA_MAT.ITEM_TRANSFERENCIA_GRADE"),
+                       QStringLiteral("SUM(QUANTIDADE)"), QStringLiteral("ID_ITEM_TRANSFERENCIA"), QString(),
+                       it.fieldByName(QStringLiteral("ID_ITEM_TRANSFERENCIA")).value());
         const QVariant total = soma.isNull() ? QVariant(0.0) : soma;
         // A size row that leaves the stored item's total as it is (a label quantity, the only
         // change a generated item takes) is a whole change by itself: it is committed before the

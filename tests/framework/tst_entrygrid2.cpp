@@ -748,7 +748,8 @@ void tst_EntryGrid2::restoreKeepsTheFilterBase()
         f.MemoWhere->setPlainText(QStringLiteral("\"TERCEIROS\" = 1"));
         if (ordenado) {
             f.PageControl1->setCurrentIndex(1);
-            f.ListFieldOrder->setCurrentItem(f.ListFieldOrder->findItems(QStringLiteral("NOME"), Qt::MatchExactly).value(0));
+            f.ListFieldOrder->setCurrentItem(
+                f.ListFieldOrder->findItems(QStringLiteral("NOME"), Qt::MatchExactly).value(0));
             f.B_Adiciona->click();
         }
         f.B_OK->click();
@@ -768,10 +769,10 @@ void tst_EntryGrid2::restoreKeepsTheFilterBase()
     QVERIFY(q.isActive());
     const auto proprios = [this](const QString& orderBy) {
         QStringList result;
-        for (const QVariantList& row : rows(m_session->db(),
-                                            QStringLiteral("SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE "
-                                                           "CODIGO_EMPRESA = 1 AND TERCEIROS = 0 ORDER BY ") +
-                                                orderBy))
+        for (const QVariantList& row :
+             rows(m_session->db(), QStringLiteral("SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE "
+                                                  "CODIGO_EMPRESA = 1 AND TERCEIROS = 0 ORDER BY ") +
+                                       orderBy))
             result << row.first().toString();
         return result;
     };

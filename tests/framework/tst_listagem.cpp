@@ -673,7 +673,6 @@ void tst_Listagem::logoReadOnce()
     QCOMPARE(hostdb::instruments::receivedStatements().filter(QStringLiteral("LOGOTIPO")).size(), 1);
 }
 
-
 // A listing of some thirty pages: the preview shows its first page having drawn that page alone
 // and read the rows from its own cursor (the grid's dataset keeps the rows it had), its last page
 // shows the rows the PDF file ends with, and "Salvar como PDF" then writes every page.

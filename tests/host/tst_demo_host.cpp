@@ -143,7 +143,8 @@ QByteArray memoryOf(qint64 pid)
     QByteArray all;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 2 || !fields[1].startsWith("rw") || line.contains("[vvar]") || line.contains("[vsyscall]"))
+        if (fields.size() < 2 || !fields[1].startsWith("rw") || line.contains("[vvar]") ||
+            line.contains("[vsyscall]"))
             continue;
         const QList<QByteArray> range = fields[0].split('-');
         const qint64 from = range.value(0).toLongLong(nullptr, 16);
@@ -190,7 +191,8 @@ void tst_DemoHost::refusedOptions_data()
     QTest::addColumn<QString>("named");
     QTest::newRow("negative transfers") << QStringList{"--transfers", "-1"} << "--transfers";
     QTest::newRow("transfers not a number") << QStringList{"--transfers", "abc"} << "--transfers";
-    QTest::newRow("transfers beyond any count") << QStringList{"--transfers", "1000000000000"} << "--transfers";
+    QTest::newRow("transfers beyond any count")
+        << QStringList{"--transfers", "1000000000000"} << "--transfers";
     QTest::newRow("empty folder name") << QStringList{"--db", ""} << "--db";
     QTest::newRow("company not a number") << QStringList{"--company", "abc"} << "--company";
     QTest::newRow("company 1e300") << QStringList{"--company", "1e300"} << "--company";
@@ -226,17 +228,17 @@ void tst_DemoHost::startupFailures_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("told");
-    QTest::newRow("--db names a file") << Folder::File << QStringList() << 1
-                                       << QStringList{"é um arquivo, não uma pasta"};
+    QTest::newRow("--db names a file")
+        << Folder::File << QStringList() << 1 << QStringList{"é um arquivo, não uma pasta"};
     QTest::newRow("folder that cannot be made")
         << Folder::CannotCreate << QStringList() << 1
         << QStringList{"/proc/qorta-demo-host/db", "Não foi possível criar", "não pode ser criada"};
-    QTest::newRow("schema file missing") << Folder::MissingFile << QStringList() << 1
-                                         << QStringList{"está incompleto", "qorta_mat.db: o arquivo não existe",
-                                                        "--recreate"};
-    QTest::newRow("schema file emptied") << Folder::EmptiedFile << QStringList() << 1
-                                         << QStringList{"está incompleto", "qorta_fin.db: o arquivo está vazio",
-                                                        "--recreate"};
+    QTest::newRow("schema file missing")
+        << Folder::MissingFile << QStringList() << 1
+        << QStringList{"está incompleto", "qorta_mat.db: o arquivo não existe", "--recreate"};
+    QTest::newRow("schema file emptied")
+        << Folder::EmptiedFile << QStringList() << 1
+        << QStringList{"está incompleto", "qorta_fin.db: o arquivo está vazio", "--recreate"};
     QTest::newRow("file that is not a database")
         << Folder::NotADatabase << QStringList() << 1
         << QStringList{"qorta_mat.db: o arquivo não é um banco de dados", "--recreate"};
@@ -339,8 +341,8 @@ void tst_DemoHost::withoutDesktop_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("told");
     QTest::newRow("no display") << QString() << QStringList() << 1 << "scripts/demo.sh --headless";
-    QTest::newRow("a display that does not answer") << ":4093" << QStringList() << 1
-                                                    << "scripts/demo.sh --headless";
+    QTest::newRow("a display that does not answer")
+        << ":4093" << QStringList() << 1 << "scripts/demo.sh --headless";
     QTest::newRow("--help") << QString() << QStringList{"--help"} << 0 << "--quit-after";
 }
 
@@ -442,8 +444,9 @@ void tst_DemoHost::readsOnlyTheSecretItNeeds()
     // A known text of the host, to show that the search finds what is there.
     QVERIFY(memory.contains(QByteArray("qorta-demo-host")));
     for (const char* user : {"SUPERVISOR", "CONSULTA", "OPERADOR", "BLOQUEADO", "ALMOX", "role QORTA_USER"}) {
-        const QString secret = qstrcmp(user, "role QORTA_USER") == 0 ? HostDb::rolePassword()
-                                                                      : HostDb::password(QString::fromLatin1(user));
+        const QString secret = qstrcmp(user, "role QORTA_USER") == 0
+                                   ? HostDb::rolePassword()
+                                   : HostDb::password(QString::fromLatin1(user));
         QVERIFY(!secret.isEmpty());
         const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
         QVERIFY2(!memory.contains(secret.toUtf8()), user);

@@ -28,7 +28,8 @@ void tst_Plugin::exportsExactlyTheThreeEntryPoints()
     nm.start("nm", {"-D", "--defined-only", QStringLiteral(QORTA_BIN_DIR "/libtransferencia.so")});
     QVERIFY(nm.waitForFinished(60000));
     QStringList functions;
-    for (const QString& line : QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         QString::fromLatin1(nm.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
         const QStringList parts = line.split(' ', Qt::SkipEmptyParts);
         if (parts.size() == 3 && parts[1] == "T")
             functions << parts[2];

@@ -77,10 +77,14 @@ void tst_Driver::credentials_data()
     QTest::addColumn<bool>("opens");
     QTest::newRow("right") << "SUPERVISOR" << HostDb::password("SUPERVISOR") << true;
     QTest::newRow("user in lower case") << "supervisor" << HostDb::password("SUPERVISOR") << true;
-    QTest::newRow("wrong password") << "SUPERVISOR" << "not-the-password" << false;
-    QTest::newRow("password in capitals") << "SUPERVISOR" << HostDb::password("SUPERVISOR").toUpper() << false;
-    QTest::newRow("unknown user") << "NOBODY" << "x" << false;
-    QTest::newRow("empty") << "" << "" << false;
+    QTest::newRow("wrong password") << "SUPERVISOR"
+                                    << "not-the-password" << false;
+    QTest::newRow("password in capitals")
+        << "SUPERVISOR" << HostDb::password("SUPERVISOR").toUpper() << false;
+    QTest::newRow("unknown user") << "NOBODY"
+                                  << "x" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
 }
 
 void tst_Driver::credentials()
@@ -111,8 +115,9 @@ void tst_Driver::emptyTextIsNull()
     exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( :CHAVE , :DADOS )",
          {{"CHAVE", 77}, {"DADOS", QString("")}});
     exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , CARACTER ) VALUES ( 77 , '' )");
-    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 77 AND CARACTER IS NULL").toInt(),
-             2);
+    QCOMPARE(
+        scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 77 AND CARACTER IS NULL").toInt(),
+        2);
     QCOMPARE(scalar(m_db, "SELECT NVL('', 'vazio') FROM DUAL").toString(), QString("vazio"));
     QCOMPARE(scalar(m_db, "SELECT 'a' || NULL || 'b' FROM DUAL").toString(), QString("ab"));
 }
@@ -121,11 +126,16 @@ void tst_Driver::columnNameCase_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("name");
-    QTest::newRow("unquoted alias") << "SELECT SYSDATE Data FROM DUAL" << "DATA";
-    QTest::newRow("quoted alias") << "SELECT SYSDATE \"Data\" FROM DUAL" << "Data";
-    QTest::newRow("lower-case alias") << "select 1 mensagem from dual" << "MENSAGEM";
-    QTest::newRow("star") << "select * from dual" << "DUMMY";
-    QTest::newRow("quoted with accent") << "SELECT 1 \"Código\" FROM DUAL" << "Código";
+    QTest::newRow("unquoted alias") << "SELECT SYSDATE Data FROM DUAL"
+                                    << "DATA";
+    QTest::newRow("quoted alias") << "SELECT SYSDATE \"Data\" FROM DUAL"
+                                  << "Data";
+    QTest::newRow("lower-case alias") << "select 1 mensagem from dual"
+                                      << "MENSAGEM";
+    QTest::newRow("star") << "select * from dual"
+                          << "DUMMY";
+    QTest::newRow("quoted with accent") << "SELECT 1 \"Código\" FROM DUAL"
+                                        << "Código";
 }
 
 void tst_Driver::columnNameCase()
@@ -152,10 +162,10 @@ void tst_Driver::dateKeepsTimePart()
     exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN ( CHAVE , DATA ) VALUES ( :CHAVE , :DADOS )",
          {{"CHAVE", 78}, {"DADOS", when}});
     QCOMPARE(scalar(m_db, "SELECT DATA FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78").toDateTime(), when);
-    QCOMPARE(scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78 AND DATA = :d",
-                    {{"d", when}})
-                 .toInt(),
-             1);
+    QCOMPARE(
+        scalar(m_db, "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78 AND DATA = :d", {{"d", when}})
+            .toInt(),
+        1);
 }
 
 void tst_Driver::namedParametersIgnoreCase()
@@ -369,9 +379,9 @@ void tst_Driver::typesColumnsAsTheirDescription_data()
     QTest::newRow("NUMBER(15,5) column, NULL")
         << "SELECT QTD FROM QORTA_MAT.TIPOS WHERE CODIGO = 7" << int(QMetaType::Double)
         << QVariant(QMetaType(QMetaType::Double)) << 15 << 5;
-    QTest::newRow("SUM over no rows") << "SELECT SUM(QTD) TOTAL FROM QORTA_MAT.TIPOS WHERE 1 = 0"
-                                      << int(QMetaType::Double) << QVariant(QMetaType(QMetaType::Double)) << -1
-                                      << -1;
+    QTest::newRow("SUM over no rows")
+        << "SELECT SUM(QTD) TOTAL FROM QORTA_MAT.TIPOS WHERE 1 = 0" << int(QMetaType::Double)
+        << QVariant(QMetaType(QMetaType::Double)) << -1 << -1;
     QTest::newRow("NVL of a subquery, wrapped")
         << "SELECT * FROM (SELECT NVL((SELECT MAX(QTD) FROM QORTA_MAT.TIPOS WHERE 1 = 0), 0) Q FROM DUAL) X"
         << int(QMetaType::Double) << QVariant(0.0) << -1 << -1;
@@ -466,7 +476,8 @@ void tst_Driver::createOfAnExistingTable()
 
 void tst_Driver::sequenceIsNotRolledBack()
 {
-    const qint64 first = scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL").toLongLong();
+    const qint64 first =
+        scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL SEQUENCIAL FROM DUAL").toLongLong();
     QVERIFY(m_db.transaction());
     const qint64 second = scalar(m_db, "SELECT QORTA_MAT.SQ_TRANSFERENCIA.NEXTVAL FROM DUAL").toLongLong();
     QVERIFY(m_db.rollback());
@@ -513,15 +524,15 @@ void tst_Driver::droppedConnection()
 }
 
 // The disk fills up during a save: the statement is refused with an Oracle number that the
-// message table tells in Portuguese, nothing of it is stored, and the same save succeeds once there is room again. (The schema file is kept from growing as a full
-// disk keeps it.)
+// message table tells in Portuguese, nothing of it is stored, and the same save succeeds once there is room
+// again. (The schema file is kept from growing as a full disk keeps it.)
 void tst_Driver::storageFullUndoesTheSaveUntilThereIsRoom()
 {
     auto* raw = static_cast<sqlite3*>(m_db.driver()->handle().value<void*>());
     const qint64 pages = hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.page_count")).toLongLong();
     hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.max_page_count = %1").arg(pages));
-    const QString save = QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA SET USUARIO_ALTERACAO = '%1'")
-                             .arg(QString(30, u'X'));
+    const QString save =
+        QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA SET USUARIO_ALTERACAO = '%1'").arg(QString(30, u'X'));
     const QString saved =
         QStringLiteral("SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE USUARIO_ALTERACAO = '%1'")
             .arg(QString(30, u'X'));
@@ -531,9 +542,10 @@ void tst_Driver::storageFullUndoesTheSaveUntilThereIsRoom()
     QVERIFY(!q.exec(save));
     const QString error = q.lastError().text();
     QVERIFY2(error.startsWith(QLatin1String("ORA-01653")), qPrintable(error));
-    QCOMPARE(scalar(m_db, "SELECT QORTA.PKG_ERRO.MENSAGEM_ERRO(:m) FROM DUAL", {{"m", error}}).toString(),
-             QString::fromUtf8("Espaço em disco insuficiente no servidor de banco de dados: nada foi gravado. "
-                               "Libere espaço em disco e tente novamente."));
+    QCOMPARE(
+        scalar(m_db, "SELECT QORTA.PKG_ERRO.MENSAGEM_ERRO(:m) FROM DUAL", {{"m", error}}).toString(),
+        QString::fromUtf8("Espaço em disco insuficiente no servidor de banco de dados: nada foi gravado. "
+                          "Libere espaço em disco e tente novamente."));
     QCOMPARE(scalar(m_db, saved).toInt(), 0);
 
     hostdb::scalar(raw, QStringLiteral("PRAGMA qorta_mat.max_page_count = %1").arg(pages * 4));
@@ -554,7 +566,8 @@ void tst_Driver::statementCounter()
 
 void tst_Driver::databaseLink()
 {
-    const QString link = scalar(m_db, "SELECT DBLINK FROM QORTA_FIS.EMPRESA WHERE DBLINK IS NOT NULL").toString();
+    const QString link =
+        scalar(m_db, "SELECT DBLINK FROM QORTA_FIS.EMPRESA WHERE DBLINK IS NOT NULL").toString();
     QVERIFY(!link.isEmpty());
     const QVariant count = scalar(m_db, "SELECT COUNT(*) FROM qorta_mat.nota_entrada@" + link + " n");
     QVERIFY2(count.isValid(), "the remote table is reachable");

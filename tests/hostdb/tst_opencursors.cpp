@@ -85,7 +85,8 @@ QList<QVariantList> tst_OpenCursors::rest(QSqlQuery& cursor)
 void tst_OpenCursors::write(const QSqlDatabase& db, const QString& how, const QString& where)
 {
     const QString update =
-        QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA SET USUARIO_ALTERACAO = 'OUTRA SESSAO' WHERE %1").arg(where);
+        QStringLiteral("UPDATE QORTA_MAT.TRANSFERENCIA SET USUARIO_ALTERACAO = 'OUTRA SESSAO' WHERE %1")
+            .arg(where);
     if (how == QLatin1String("transaction")) {
         QSqlDatabase connection = db;
         QVERIFY2(connection.transaction(), qPrintable(connection.lastError().text()));

@@ -420,8 +420,9 @@ void tst_Schema::numbersKeepTheirColumnsPrecision()
     QFETCH(bool, stored);
     insertWarehouses();
     insertTransfer(1, "P", QString());
-    const QString sql = QString("UPDATE QORTA_MAT.ITEM_TRANSFERENCIA SET %1 = ?1 WHERE ID_ITEM_TRANSFERENCIA = 11")
-                            .arg(column);
+    const QString sql =
+        QString("UPDATE QORTA_MAT.ITEM_TRANSFERENCIA SET %1 = ?1 WHERE ID_ITEM_TRANSFERENCIA = 11")
+            .arg(column);
     QString message;
     try {
         execute(m_db, sql, {value});
@@ -431,10 +432,13 @@ void tst_Schema::numbersKeepTheirColumnsPrecision()
     if (stored) {
         QCOMPARE(message, QString());
         QCOMPARE(scalar(m_db, QString("SELECT %1 IS NULL FROM QORTA_MAT.ITEM_TRANSFERENCIA "
-                                      "WHERE ID_ITEM_TRANSFERENCIA = 11").arg(column)).toInt(),
+                                      "WHERE ID_ITEM_TRANSFERENCIA = 11")
+                                  .arg(column))
+                     .toInt(),
                  value.isNull() ? 1 : 0);
     } else {
-        QCOMPARE(message, QString("ORA-01438: value larger than specified precision allowed for this column"));
+        QCOMPARE(message,
+                 QString("ORA-01438: value larger than specified precision allowed for this column"));
     }
     // A check of the schema's own on the same column keeps its own error.
     const QString fator = error("INSERT INTO QORTA_MAT.UNIDADE_EQUIVALENTE VALUES (1, 'UN', -1)");

@@ -94,8 +94,10 @@ private slots:
             QStringLiteral("INSERT INTO qorta.qorta_session (name, c_value, n_value) VALUES (:n, :v, :p)");
         const QStringList names{QStringLiteral("SERVER NAME"), QStringLiteral("USER NAME")};
         for (int i = 0; i < names.size(); ++i) {
-            exec(m_second, insert, {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("segunda-%1").arg(i)}, {"p", i + 1}});
-            exec(m_first, insert, {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("primeira-%1").arg(i)}, {"p", i + 1}});
+            exec(m_second, insert,
+                 {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("segunda-%1").arg(i)}, {"p", i + 1}});
+            exec(m_first, insert,
+                 {{"n", "*BDE*" + names[i]}, {"v", QStringLiteral("primeira-%1").arg(i)}, {"p", i + 1}});
         }
         const QString read =
             QStringLiteral("select * from qorta.qorta_session where name like '*BDE*%' order by n_value");

@@ -683,13 +683,13 @@ private slots:
             db->run({QStringLiteral("DETACH DATABASE QORTA")});
             execute(db->handle(), QStringLiteral("ATTACH DATABASE ?1 AS QORTA"), {file});
         }
-        first.run({QStringLiteral(
-                       "CREATE TABLE QORTA.CLAUSULA_IN (CHAVE INTEGER NOT NULL, DATA TEXT, CARACTER TEXT)"),
-                   QStringLiteral("CREATE INDEX QORTA.IX_CHAVE ON CLAUSULA_IN (CHAVE)"),
-                   QStringLiteral(
-                       "CREATE TRIGGER QORTA.TR_DATA AFTER INSERT ON CLAUSULA_IN WHEN NEW.DATA = 'hoje' "
-                       "BEGIN UPDATE CLAUSULA_IN SET DATA = 'convertida' WHERE rowid = NEW.rowid; END"),
-                   QStringLiteral("CREATE TABLE QORTA.QORTA_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE REAL)")});
+        first.run(
+            {QStringLiteral(
+                 "CREATE TABLE QORTA.CLAUSULA_IN (CHAVE INTEGER NOT NULL, DATA TEXT, CARACTER TEXT)"),
+             QStringLiteral("CREATE INDEX QORTA.IX_CHAVE ON CLAUSULA_IN (CHAVE)"),
+             QStringLiteral("CREATE TRIGGER QORTA.TR_DATA AFTER INSERT ON CLAUSULA_IN WHEN NEW.DATA = 'hoje' "
+                            "BEGIN UPDATE CLAUSULA_IN SET DATA = 'convertida' WHERE rowid = NEW.rowid; END"),
+             QStringLiteral("CREATE TABLE QORTA.QORTA_SESSION (NAME TEXT, C_VALUE TEXT, N_VALUE REAL)")});
         for (MemoryDb* db : {&first, &second})
             Translator::createSessionTables(db->handle());
         const auto run = [this](MemoryDb& db, const char* oracle) {

@@ -118,25 +118,28 @@ inline QStringList differingTables(const Snapshot& a, const Snapshot& b)
 inline void prepareSizeGridItem(const QSqlDatabase& db)
 {
     testsupport::exec(db, "UPDATE QORTA.CONFIG_QORTA SET COMPRA_GRADE = 1, UTILIZA_QUANTIDADE_ETIQUETA = 1");
-    testsupport::exec(db, "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
-             "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
-             "CODIGO_UNIDADE_DIGITADA, "
-             "VALOR_UNITARIO, VALOR_TOTAL) VALUES (900, 1, 10, 3, 'UN', 3, 'UN', 1, 3)");
-    const QList<QVariantList> produtos = testsupport::rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO "
-                                                  "WHERE CODIGO_MATERIAL = 10 AND TIPO = 'T' "
-                                                  "ORDER BY CODIGO_PRODUTO");
+    testsupport::exec(db,
+                      "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+                      "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
+                      "CODIGO_UNIDADE_DIGITADA, "
+                      "VALOR_UNITARIO, VALOR_TOTAL) VALUES (900, 1, 10, 3, 'UN', 3, 'UN', 1, 3)");
+    const QList<QVariantList> produtos =
+        testsupport::rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO "
+                              "WHERE CODIGO_MATERIAL = 10 AND TIPO = 'T' "
+                              "ORDER BY CODIGO_PRODUTO");
     for (int i = 0; i < 2; ++i) {
         testsupport::exec(db,
-             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
-             "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
-             "VALUES (:g, 900, :p, :q, 0)",
-             {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
-        testsupport::exec(db,
-             "INSERT INTO QORTA_MAT.ITEM_ENTRADA_GRADE (ID_ITEM_ENTRADA_GRADE, ID_ITEM_TRANSFERENCIA, "
-             "SEQUENCIAL_PRODUTO, QUANTIDADE) "
-             "VALUES ((SELECT NVL(MAX(ID_ITEM_ENTRADA_GRADE), 0) + 1 FROM QORTA_MAT.ITEM_ENTRADA_GRADE), "
-             "900, :p, :q)",
-             {{"p", produtos.at(i).at(0)}, {"q", i + 1}});
+                          "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA_GRADE (ID_ITEM_TRANSFERENCIA_GRADE, "
+                          "ID_ITEM_TRANSFERENCIA, SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA) "
+                          "VALUES (:g, 900, :p, :q, 0)",
+                          {{"g", 900 + i}, {"p", produtos.at(i).at(0)}, {"q", i + 1}});
+        testsupport::exec(
+            db,
+            "INSERT INTO QORTA_MAT.ITEM_ENTRADA_GRADE (ID_ITEM_ENTRADA_GRADE, ID_ITEM_TRANSFERENCIA, "
+            "SEQUENCIAL_PRODUTO, QUANTIDADE) "
+            "VALUES ((SELECT NVL(MAX(ID_ITEM_ENTRADA_GRADE), 0) + 1 FROM QORTA_MAT.ITEM_ENTRADA_GRADE), "
+            "900, :p, :q)",
+            {{"p", produtos.at(i).at(0)}, {"q", i + 1}});
     }
 }
 

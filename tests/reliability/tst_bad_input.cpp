@@ -584,12 +584,13 @@ const QList<Campo>& campos()
                 // stored before the item's save, which refuses the product each time it is saved
                 // (after the row, then by "&Grava").
                 const QString antes = QStringLiteral("0|3;0|3");
-                const QString naoMaterial = QStringLiteral(
-                    "Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!");
+                const QString naoMaterial = QStringLiteral("Operação não permitida! O Material informado não "
+                                                           "é do tipo Material. Por favor verifique!");
                 // Text that is no number never reaches the row, which is posted as it was.
                 if (semNumero(e))
-                    return Esperado{{naoValido(e.texto, QStringLiteral("Qtd. Etiqueta")), naoMaterial, naoMaterial},
-                                    antes};
+                    return Esperado{
+                        {naoValido(e.texto, QStringLiteral("Qtd. Etiqueta")), naoMaterial, naoMaterial},
+                        antes};
                 if (e.nome == QLatin1String("negative"))
                     return Esperado{{QuantidadeNegativa, QuantidadeNegativa}, antes};
                 // The refused row stays in edit: "&Grava" posts it again and is refused again.
@@ -798,9 +799,9 @@ void tst_BadInput::input()
     for (const QString& tabela : differingTables(visto.antes, visto.depois))
         QVERIFY2(c.gravaveis.contains(tabela), qPrintable(QStringLiteral("written: ") + tabela));
     QCOMPARE(visto.lido, lido);
-    QVERIFY2(visto.mensagens == mensagens,
-             qPrintable(QStringLiteral("shown: %1; expected: %2")
-                            .arg(visto.mensagens.join(QStringLiteral(" | ")), mensagens.join(QStringLiteral(" | ")))));
+    QVERIFY2(visto.mensagens == mensagens, qPrintable(QStringLiteral("shown: %1; expected: %2")
+                                                          .arg(visto.mensagens.join(QStringLiteral(" | ")),
+                                                               mensagens.join(QStringLiteral(" | ")))));
     ++m_table[campo].second;
 }
 

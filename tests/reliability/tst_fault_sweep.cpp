@@ -341,21 +341,19 @@ QList<Action> actions()
 
     // The first size (P) of the generated item of product 10 in transfer 1: 4 is typed into its
     // label quantity and the cursor moves to the next size, which posts the row.
-    list.append(
-        {QStringLiteral("post a size row"), true,
-         [](Screens& s) {
-             abre(s, 1, [&s](Editor& e) {
-                 s.user.onWindow = [&s, &e](QDialog* dialog) {
-                     auto* item = qobject_cast<EditorItem*>(dialog);
-                     if (!item)
-                         return;
-                     digitaPrimeiroTamanho(*item);
-                     postaTamanho(s, *item, *e.Q_Item_Transferencia);
-                 };
-                 QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 10));
-                 e.b_modifica->click();
-             });
-         }});
+    list.append({QStringLiteral("post a size row"), true, [](Screens& s) {
+                     abre(s, 1, [&s](Editor& e) {
+                         s.user.onWindow = [&s, &e](QDialog* dialog) {
+                             auto* item = qobject_cast<EditorItem*>(dialog);
+                             if (!item)
+                                 return;
+                             digitaPrimeiroTamanho(*item);
+                             postaTamanho(s, *item, *e.Q_Item_Transferencia);
+                         };
+                         QVERIFY(e.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), 10));
+                         e.b_modifica->click();
+                     });
+                 }});
 
     // Transfer 2, between companies, with items and no invoice yet.
     list.append({QStringLiteral("generate the output invoice"), false, [](Screens& s) {
@@ -498,7 +496,7 @@ void tst_FaultSweep::sweep()
     QVERIFY2(ref.before != ref.after, "the action changed nothing");
 
     const QString expected =
-        mode == Mode::Fail ? QStringLiteral("falha injetada") : TF_Erro::mensagemConexaoPerdida();
+        mode == Mode::Fail ? QStringLiteral("falha injetada") : TF_Erro::connectionLostMessage();
     QStringList failures;
     int held = 0;
     for (qint64 point = 1; point <= ref.statements.size(); ++point) {

@@ -251,7 +251,8 @@ private slots:
         QCOMPARE(m_first->reply(), QStringLiteral("fechado"));
 
         QCOMPARE(deletion, QStringLiteral("excluido"));
-        QCOMPARE(save, QStringLiteral("erro Q_Transferencia: o registro não foi encontrado para atualização"));
+        QCOMPARE(save,
+                 QStringLiteral("erro Q_Transferencia: o registro não foi encontrado para atualização"));
         QCOMPARE(transferCount(1), 0);
         QCOMPARE(itemCount(1), 0);
         finishBoth();
@@ -380,7 +381,8 @@ private slots:
             QCOMPARE(damagedFiles(host.folder()), QStringList());
             QCOMPARE(inconsistencies(host.folder()), QStringList());
             if (commit == 1)
-                QVERIFY2(everyRow(host.folder()) == before, "killed before its first commit, the action left rows");
+                QVERIFY2(everyRow(host.folder()) == before,
+                         "killed before its first commit, the action left rows");
         }
     }
 
@@ -396,9 +398,9 @@ private:
                  "CODIGO_MATERIAL, QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, "
                  "CODIGO_UNIDADE_DIGITADA, VALOR_UNITARIO, VALOR_TOTAL) "
                  "VALUES (900, 1, 11, 3, 'PR', 3, 'PR', 1, 3)");
-        const QList<QVariantList> produtos =
-            rows(db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
-                     "ORDER BY CODIGO_PRODUTO");
+        const QList<QVariantList> produtos = rows(
+            db, "SELECT SEQUENCIAL_PRODUTO FROM QORTA_VEN.PRODUTO WHERE CODIGO_MATERIAL = 11 AND TIPO = 'T' "
+                "ORDER BY CODIGO_PRODUTO");
         QVERIFY(produtos.size() >= 2);
         for (int i = 0; i < 2; ++i)
             exec(db,
@@ -420,21 +422,23 @@ private:
                  " WHERE NOT EXISTS (SELECT 1 FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
                  "                    WHERE I.ID_ITEM_TRANSFERENCIA = G.ID_ITEM_TRANSFERENCIA)")))
             found << QStringLiteral("size row %1 without its item").arg(row);
-        for (const QString& row : files.rows(QStringLiteral(
-                 "SELECT I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE, SUM(G.QUANTIDADE) "
-                 "  FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
-                 "  JOIN QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G ON G.ID_ITEM_TRANSFERENCIA = I.ID_ITEM_TRANSFERENCIA "
-                 " GROUP BY I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE "
-                 "HAVING ABS(I.QUANTIDADE - SUM(G.QUANTIDADE)) > 0.000001")))
+        for (const QString& row :
+             files.rows(QStringLiteral("SELECT I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE, SUM(G.QUANTIDADE) "
+                                       "  FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                                       "  JOIN QORTA_MAT.ITEM_TRANSFERENCIA_GRADE G ON "
+                                       "G.ID_ITEM_TRANSFERENCIA = I.ID_ITEM_TRANSFERENCIA "
+                                       " GROUP BY I.ID_ITEM_TRANSFERENCIA, I.QUANTIDADE "
+                                       "HAVING ABS(I.QUANTIDADE - SUM(G.QUANTIDADE)) > 0.000001")))
             found << QStringLiteral("item|quantity|sum of sizes %1").arg(row);
-        for (const QString& row : files.rows(QStringLiteral(
-                 "SELECT N.SEQUENCIAL_NOTA_SAIDA, N.QUANTIDADE_ITENS, N.VALOR_TOTAL, "
-                 "       (SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
-                 "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS ITENS, "
-                 "       (SELECT ROUND(COALESCE(SUM(I.VALOR_TOTAL), 0), 2) FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
-                 "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS TOTAL "
-                 "  FROM QORTA_MAT.NOTA_SAIDA N "
-                 " WHERE N.QUANTIDADE_ITENS <> ITENS OR ABS(N.VALOR_TOTAL - TOTAL) > 0.005")))
+        for (const QString& row : files.rows(
+                 QStringLiteral("SELECT N.SEQUENCIAL_NOTA_SAIDA, N.QUANTIDADE_ITENS, N.VALOR_TOTAL, "
+                                "       (SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA I "
+                                "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS ITENS, "
+                                "       (SELECT ROUND(COALESCE(SUM(I.VALOR_TOTAL), 0), 2) FROM "
+                                "QORTA_MAT.ITEM_TRANSFERENCIA I "
+                                "         WHERE I.ID_TRANSFERENCIA = N.ID_TRANSFERENCIA) AS TOTAL "
+                                "  FROM QORTA_MAT.NOTA_SAIDA N "
+                                " WHERE N.QUANTIDADE_ITENS <> ITENS OR ABS(N.VALOR_TOTAL - TOTAL) > 0.005")))
             found << QStringLiteral("invoice|items|total|transfer's items|their total %1").arg(row);
         return found;
     }

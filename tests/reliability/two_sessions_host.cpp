@@ -123,8 +123,8 @@ public:
         if (!erp.open())
             fail(erp.lastError().text());
         // Every commit of the session passes here (the driver has no hook of its own on it).
-        sqlite3_commit_hook(static_cast<sqlite3*>(erp.driver()->handle().value<void*>()), &Session::beforeCommit,
-                            this);
+        sqlite3_commit_hook(static_cast<sqlite3*>(erp.driver()->handle().value<void*>()),
+                            &Session::beforeCommit, this);
         run(erp, QStringLiteral("BEGIN QORTA.SET_NLS_PARAMETERS; END;"));
         run(erp, QStringLiteral("BEGIN QORTA.PKG_QORTA.SET_EMPRESA(1); END;"));
         const QStringList rows{QStringLiteral("SERVER NAME=") + folder, QStringLiteral("USER NAME=") + user,
@@ -316,7 +316,8 @@ private:
             } else if (name == QStringLiteral("para")) {
                 m_commitsToStop = command.value(1).toInt();
             } else if (name == QStringLiteral("tamanho")) {
-                if (!editor.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"), command.value(1).toDouble()))
+                if (!editor.Q_Item_Transferencia->locate(QStringLiteral("CODIGO_MATERIAL"),
+                                                         command.value(1).toDouble()))
                     fail(QStringLiteral("item ausente: ") + command.join(u' '));
                 m_size = command.value(2);
                 ui::runGuarded(editor.b_modifica, [&editor] { editor.b_modificaClick(); });
@@ -324,7 +325,8 @@ private:
             } else if (name == QStringLiteral("gera")) {
                 outcome(editor.B_Gerar, QStringLiteral("gerado"), [&editor] { editor.B_GerarClick(); });
             } else if (name == QStringLiteral("nota")) {
-                outcome(editor.SpeedButton1, QStringLiteral("nota"), [&editor] { editor.SpeedButton1Click(); });
+                outcome(editor.SpeedButton1, QStringLiteral("nota"),
+                        [&editor] { editor.SpeedButton1Click(); });
             } else if (name == QStringLiteral("sai")) {
                 ui::runGuarded(editor.B_Sair, [&editor] { editor.B_SairClick(); });
                 if (editor.isVisible())

@@ -350,7 +350,7 @@ void tst_Secrets::channelsHoldWhatWasShown()
         });
     };
     QVERIFY(shows(QStringLiteral("message box"), NaoCombinam));
-    QVERIFY(shows(QStringLiteral("error dialog"), TF_Erro::mensagemSemTraducao()));
+    QVERIFY(shows(QStringLiteral("error dialog"), TF_Erro::untranslatedMessage()));
     QVERIFY(shows(QStringLiteral("clipboard"), QStringLiteral("****** Mensagem Técnica ******")));
     QVERIFY(shows(QStringLiteral("login dialog"), QStringLiteral("SUPERVISOR")));
 }

@@ -67,10 +67,14 @@ void tst_DatabaseRoutines::proximoSequencial_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
-    QTest::newRow("plain") << "QORTA_MAT.SQ_TRANSFERENCIA" << "";
-    QTest::newRow("blanks around") << "  QORTA_MAT.SQ_ITEM_TRANSFERENCIA  " << "";
-    QTest::newRow("missing") << " QORTA_MAT.SQ_NAO_EXISTE " << "Sequence QORTA_MAT.SQ_NAO_EXISTE não existe!";
-    QTest::newRow("not even a name") << "1 + " << "Sequence 1 + não existe!";
+    QTest::newRow("plain") << "QORTA_MAT.SQ_TRANSFERENCIA"
+                           << "";
+    QTest::newRow("blanks around") << "  QORTA_MAT.SQ_ITEM_TRANSFERENCIA  "
+                                   << "";
+    QTest::newRow("missing") << " QORTA_MAT.SQ_NAO_EXISTE "
+                             << "Sequence QORTA_MAT.SQ_NAO_EXISTE não existe!";
+    QTest::newRow("not even a name") << "1 + "
+                                     << "Sequence 1 + não existe!";
 }
 
 void tst_DatabaseRoutines::proximoSequencial()
@@ -117,7 +121,8 @@ void tst_DatabaseRoutines::nomeEmpresa()
 
 void tst_DatabaseRoutines::nomeEmpresaKeepsAccentedLettersLowerCase()
 {
-    exec(db(), "UPDATE QORTA_FIS.EMPRESA SET RAZAO_SOCIAL = 'Comércio de Peças São João ltda' WHERE CODIGO_EMPRESA = 1");
+    exec(db(), "UPDATE QORTA_FIS.EMPRESA SET RAZAO_SOCIAL = 'Comércio de Peças São João ltda' WHERE "
+               "CODIGO_EMPRESA = 1");
     QCOMPARE(NomeEmpresa(1), QString("COMéRCIO DE PEçAS SãO JOãO LTDA"));
 }
 
@@ -170,12 +175,18 @@ void tst_DatabaseRoutines::buscaValor_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<QVariant>("expected");
-    QTest::newRow("found") << "CODIGO_EMPRESA" << "" << QVariant(1) << QVariant(1);
-    QTest::newRow("no row") << "CODIGO_EMPRESA" << "" << QVariant(987654) << QVariant();
-    QTest::newRow("extra condition excludes") << "CODIGO_EMPRESA" << "1 = 0" << QVariant(1) << QVariant();
-    QTest::newRow("aggregate on no rows") << "SUM(CODIGO_EMPRESA)" << "" << QVariant(987654) << QVariant();
-    QTest::newRow("aggregate") << "COUNT(*)" << "" << QVariant(1) << QVariant(1);
-    QTest::newRow("key with a quote") << "COUNT(*)" << "" << QVariant("1' OR '1'='1") << QVariant(0);
+    QTest::newRow("found") << "CODIGO_EMPRESA"
+                           << "" << QVariant(1) << QVariant(1);
+    QTest::newRow("no row") << "CODIGO_EMPRESA"
+                            << "" << QVariant(987654) << QVariant();
+    QTest::newRow("extra condition excludes") << "CODIGO_EMPRESA"
+                                              << "1 = 0" << QVariant(1) << QVariant();
+    QTest::newRow("aggregate on no rows") << "SUM(CODIGO_EMPRESA)"
+                                          << "" << QVariant(987654) << QVariant();
+    QTest::newRow("aggregate") << "COUNT(*)"
+                               << "" << QVariant(1) << QVariant(1);
+    QTest::newRow("key with a quote") << "COUNT(*)"
+                                      << "" << QVariant("1' OR '1'='1") << QVariant(0);
 }
 
 void tst_DatabaseRoutines::buscaValor()
@@ -234,13 +245,20 @@ void tst_DatabaseRoutines::clausulaIn_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("text") << QVariant(QString("P")) << "CARACTER" << "P";
-    QTest::newRow("8-bit text") << QVariant(QByteArray("E")) << "CARACTER" << "E";
-    QTest::newRow("32-bit integer") << QVariant(int(12)) << "NUMERO" << "12";
-    QTest::newRow("16-bit integer") << QVariant::fromValue(short(-3)) << "NUMERO" << "-3";
-    QTest::newRow("unsigned byte") << QVariant::fromValue(uchar(7)) << "NUMERO" << "7";
-    QTest::newRow("double") << QVariant(2.5) << "NUMERO" << "2.5";
-    QTest::newRow("date") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "DATA" << "05/03/2024";
+    QTest::newRow("text") << QVariant(QString("P")) << "CARACTER"
+                          << "P";
+    QTest::newRow("8-bit text") << QVariant(QByteArray("E")) << "CARACTER"
+                                << "E";
+    QTest::newRow("32-bit integer") << QVariant(int(12)) << "NUMERO"
+                                    << "12";
+    QTest::newRow("16-bit integer") << QVariant::fromValue(short(-3)) << "NUMERO"
+                                    << "-3";
+    QTest::newRow("unsigned byte") << QVariant::fromValue(uchar(7)) << "NUMERO"
+                                   << "7";
+    QTest::newRow("double") << QVariant(2.5) << "NUMERO"
+                            << "2.5";
+    QTest::newRow("date") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(0, 0))) << "DATA"
+                          << "05/03/2024";
     QTest::newRow("date and time") << QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 30, 5))) << "DATA"
                                    << "05/03/2024 14:30:05";
 }
@@ -252,7 +270,8 @@ void tst_DatabaseRoutines::clausulaIn()
     QFETCH(QString, stored);
     LimpaClausulaIn(5);
     InsereClausulaIn(5, value);
-    const auto rows = testsupport::rows(db(), "SELECT NUMERO, DATA, CARACTER FROM QORTA.CLAUSULA_IN WHERE CHAVE = 5");
+    const auto rows =
+        testsupport::rows(db(), "SELECT NUMERO, DATA, CARACTER FROM QORTA.CLAUSULA_IN WHERE CHAVE = 5");
     QCOMPARE(rows.size(), 1);
     const int index = QStringList{"NUMERO", "DATA", "CARACTER"}.indexOf(column);
     for (int i = 0; i < 3; ++i)
@@ -261,11 +280,11 @@ void tst_DatabaseRoutines::clausulaIn()
     // The server converts the text to the column's type: a DATA value comes back as a date.
     if (column == "DATA")
         QCOMPARE(cell.typeId(), int(QMetaType::QDateTime));
-    const QString text = cell.typeId() == QMetaType::QDateTime
-                             ? cell.toDateTime().toString(cell.toDateTime().time() == QTime(0, 0)
-                                                              ? "dd/MM/yyyy"
-                                                              : "dd/MM/yyyy HH:mm:ss")
-                             : cell.toString();
+    const QString text =
+        cell.typeId() == QMetaType::QDateTime
+            ? cell.toDateTime().toString(cell.toDateTime().time() == QTime(0, 0) ? "dd/MM/yyyy"
+                                                                                 : "dd/MM/yyyy HH:mm:ss")
+            : cell.toString();
     QCOMPARE(text, stored);
     LimpaClausulaIn(5);
     QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA.CLAUSULA_IN WHERE CHAVE = 5").toInt(), 0);
@@ -274,12 +293,13 @@ void tst_DatabaseRoutines::clausulaIn()
 void tst_DatabaseRoutines::clausulaInRefusesBeforeExecuting()
 {
     LimpaClausulaIn(6);
-    const QList<QVariant> refused{QVariant(true), QVariant(), QVariant(qlonglong(1)), QVariant(QStringList{"a"}),
-                                  QVariant(uint(3))};
+    const QList<QVariant> refused{QVariant(true), QVariant(), QVariant(qlonglong(1)),
+                                  QVariant(QStringList{"a"}), QVariant(uint(3))};
     for (const QVariant& value : refused) {
         try {
             InsereClausulaIn(6, value);
-            QFAIL(qPrintable("accepted " + QString::fromLatin1(value.typeName() ? value.typeName() : "invalid")));
+            QFAIL(qPrintable("accepted " +
+                             QString::fromLatin1(value.typeName() ? value.typeName() : "invalid")));
         } catch (const LibraryError& e) {
             QCOMPARE(e.message(), QString("Tipo de dado inválido!"));
         }
@@ -293,12 +313,30 @@ void tst_DatabaseRoutines::substituiTexto_data()
     QTest::addColumn<QString>("search");
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("result");
-    QTest::newRow("replacement holds the search") << "aXbXc" << "X" << "XX" << "aXXbXXc";
-    QTest::newRow("empty search") << "abc" << "" << "Z" << "abc";
-    QTest::newRow("no overlap") << "aaaa" << "aa" << "b" << "bb";
-    QTest::newRow("case sensitive") << "@master @MASTER" << "@MASTER" << "@FILIAL2" << "@master @FILIAL2";
-    QTest::newRow("at both ends") << "XabX" << "X" << "" << "ab";
-    QTest::newRow("not found") << "abc" << "d" << "e" << "abc";
+    QTest::newRow("replacement holds the search") << "aXbXc"
+                                                  << "X"
+                                                  << "XX"
+                                                  << "aXXbXXc";
+    QTest::newRow("empty search") << "abc"
+                                  << ""
+                                  << "Z"
+                                  << "abc";
+    QTest::newRow("no overlap") << "aaaa"
+                                << "aa"
+                                << "b"
+                                << "bb";
+    QTest::newRow("case sensitive") << "@master @MASTER"
+                                    << "@MASTER"
+                                    << "@FILIAL2"
+                                    << "@master @FILIAL2";
+    QTest::newRow("at both ends") << "XabX"
+                                  << "X"
+                                  << ""
+                                  << "ab";
+    QTest::newRow("not found") << "abc"
+                               << "d"
+                               << "e"
+                               << "abc";
 }
 
 void tst_DatabaseRoutines::substituiTexto()
@@ -317,9 +355,9 @@ void tst_DatabaseRoutines::substituiTextoSQL()
     q.setSql({"SELECT /*PRG# 2093*/ n.Data_Entrada, ", "  FROM qorta_mat.nota_entrada@MASTER n",
               " WHERE n.nota_entrada = :nota_entrada"});
     SubstituiTextoSQL(q, "@MASTER", "@FILIAL2");
-    QCOMPARE(q.lines(), QStringList({"SELECT /*PRG# 2093*/ n.Data_Entrada, ",
-                                     "  FROM qorta_mat.nota_entrada@FILIAL2 n",
-                                     " WHERE n.nota_entrada = :nota_entrada"}));
+    QCOMPARE(q.lines(),
+             QStringList({"SELECT /*PRG# 2093*/ n.Data_Entrada, ", "  FROM qorta_mat.nota_entrada@FILIAL2 n",
+                          " WHERE n.nota_entrada = :nota_entrada"}));
     QVERIFY(q.findParam("nota_entrada"));
 }
 

@@ -53,7 +53,8 @@ private:
     }
     QString translate(const QString& raw)
     {
-        return scalar(m_session->db(), "select qorta.pkg_erro.mensagem_erro(:m) from dual", {{"m", raw}}).toString();
+        return scalar(m_session->db(), "select qorta.pkg_erro.mensagem_erro(:m) from dual", {{"m", raw}})
+            .toString();
     }
     std::unique_ptr<LibrarySession> m_session;
 };
@@ -75,7 +76,8 @@ void tst_Erro::translationRoad_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::newRow("library text") << "Sequence QORTA_MAT.SQ_X não existe!";
-    QTest::newRow("unique constraint") << "ORA-00001: unique constraint (QORTA_MAT.PK_TRANSFERENCIA) violated";
+    QTest::newRow("unique constraint")
+        << "ORA-00001: unique constraint (QORTA_MAT.PK_TRANSFERENCIA) violated";
     QTest::newRow("marker in lower case") << "ORA-20001: erro ctb_online em minúsculas";
 }
 
@@ -165,8 +167,9 @@ void tst_Erro::copyText()
     expectDialog(&shown);
     F_Erro->Translate(this, LibraryError("texto técnico"));
     F_Erro->Copiarinformaestcnicas1Click();
-    const QString expected = "****** Mensagem Exibida ******\n" + shown + "\n\n\n****** Mensagem Técnica ******\n"
-                                                                           "texto técnico\n";
+    const QString expected = "****** Mensagem Exibida ******\n" + shown +
+                             "\n\n\n****** Mensagem Técnica ******\n"
+                             "texto técnico\n";
     QCOMPARE(QApplication::clipboard()->text(), expected);
 }
 
@@ -199,7 +202,8 @@ void tst_Erro::accountingRoadWithInconsistencies()
     F_Erro->Translate(this, LibraryError("ORA-20100: rejeitado CTB_ONLINE"));
     QCOMPARE(ui::pendingModalActions(), 0);
     QCOMPARE(rows, 1);
-    QCOMPARE(scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(), 0);
+    QCOMPARE(scalar(m_session->db(), "SELECT COUNT(*) FROM QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO").toInt(),
+             0);
 }
 
 void tst_Erro::copyAfterAccountingRoadKeepsPreviousMessages()
@@ -223,7 +227,7 @@ void tst_Erro::ownDatabaseFailureStillInformsTheUser()
     hostdb::instruments::failStatement(1, true); // the translation query loses the connection
     F_Erro->Translate(this, LibraryError("falha original"));
     QCOMPARE(ui::pendingModalActions(), 0);
-    QCOMPARE(shown, TF_Erro::mensagemSemTraducao());
+    QCOMPARE(shown, TF_Erro::untranslatedMessage());
     QVERIFY(F_Erro->sMensagemTecnica.contains("falha original"));
     QVERIFY(F_Erro->sMensagemTecnica.contains("ORA-03113"));
 }

@@ -140,16 +140,18 @@ void tst_Library::sessionRows_data()
     QTest::addColumn<QStringList>("params");
     QTest::addColumn<int>("rowsLeft");
 
-    QTest::newRow("two parameters") << QStringList{"*BDE*SERVER NAME", "*BDE*LANGUAGE"} << QStringList{"ORCL", "2"}
-                                    << QList<int>{1, 2} << QStringList{"SERVER NAME=ORCL", "LANGUAGE=2"} << 0;
-    QTest::newRow("position order") << QStringList{"*BDE*B", "*BDE*A"} << QStringList{"2", "1"} << QList<int>{2, 1}
-                                    << QStringList{"A=1", "B=2"} << 0;
-    QTest::newRow("prefix in the middle") << QStringList{"*BDE*X*BDE*Y"} << QStringList{"v"} << QList<int>{1}
-                                          << QStringList{"XY=v"} << 0;
-    QTest::newRow("lower-case prefix") << QStringList{"*bde*LANGUAGE", "*BDE*USER NAME"} << QStringList{"3", "ALMOX"}
-                                       << QList<int>{1, 2} << QStringList{"USER NAME=ALMOX"} << 1;
-    QTest::newRow("other rows") << QStringList{"HOST*BDE*X"} << QStringList{"1"} << QList<int>{1} << QStringList{}
-                                << 1;
+    QTest::newRow("two parameters") << QStringList{"*BDE*SERVER NAME", "*BDE*LANGUAGE"}
+                                    << QStringList{"ORCL", "2"} << QList<int>{1, 2}
+                                    << QStringList{"SERVER NAME=ORCL", "LANGUAGE=2"} << 0;
+    QTest::newRow("position order") << QStringList{"*BDE*B", "*BDE*A"} << QStringList{"2", "1"}
+                                    << QList<int>{2, 1} << QStringList{"A=1", "B=2"} << 0;
+    QTest::newRow("prefix in the middle")
+        << QStringList{"*BDE*X*BDE*Y"} << QStringList{"v"} << QList<int>{1} << QStringList{"XY=v"} << 0;
+    QTest::newRow("lower-case prefix")
+        << QStringList{"*bde*LANGUAGE", "*BDE*USER NAME"} << QStringList{"3", "ALMOX"} << QList<int>{1, 2}
+        << QStringList{"USER NAME=ALMOX"} << 1;
+    QTest::newRow("other rows") << QStringList{"HOST*BDE*X"} << QStringList{"1"} << QList<int>{1}
+                                << QStringList{} << 1;
     QTest::newRow("null value") << QStringList{"*BDE*PASSWORD"} << QStringList{QString()} << QList<int>{1}
                                 << QStringList{"PASSWORD="} << 0;
 }
@@ -265,7 +267,8 @@ void tst_Library::clockCheck()
     QCOMPARE(g_created, 1);
     QCOMPARE(g_shown, opens ? 1 : 0);
     QCOMPARE(prompter.texts(),
-             opens ? QStringList() : QStringList{"Data/hora do servidor é muito diferente do computador local."});
+             opens ? QStringList()
+                   : QStringList{"Data/hora do servidor é muito diferente do computador local."});
     if (!opens) {
         QCOMPARE(prompter.calls().first().icon, ui::Prompter::Icon::Warning);
         QCOMPARE(prompter.calls().first().buttons, ui::Prompter::Buttons::Ok);
@@ -350,7 +353,8 @@ void tst_Library::afterConnectEnablesTheRoleWhateverItsPassword_data()
                            << "SET ROLE QORTA_USER IDENTIFIED BY K7QPZ2M9XW4RT8LB3NF6HD1YC5VJ0";
     QTest::newRow("digit first") << "7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0"
                                  << "SET ROLE QORTA_USER IDENTIFIED BY \"7KQPZ2M9XW4RT8LB3NF6HD1YC5VJ0\"";
-    QTest::newRow("quote, blank, punctuation") << "Pa\"ss w;rd-1" << "SET ROLE QORTA_USER IDENTIFIED BY \"Pa\"\"ss w;rd-1\"";
+    QTest::newRow("quote, blank, punctuation") << "Pa\"ss w;rd-1"
+                                               << "SET ROLE QORTA_USER IDENTIFIED BY \"Pa\"\"ss w;rd-1\"";
 }
 
 void tst_Library::afterConnectEnablesTheRoleWhateverItsPassword()
@@ -417,10 +421,15 @@ void tst_Library::displayFormatsFromTheLoadOn_data()
     QTest::addColumn<QString>("expressao");
     QTest::addColumn<QString>("formato");
     QTest::addColumn<QString>("texto");
-    QTest::newRow("a value, six decimals") << "1234.5" << ",0.000000" << "1.234,500000";
-    QTest::newRow("a quantity, five decimals") << "2.5" << "###,##0.00000" << "2,50000";
-    QTest::newRow("a date without its time")
-        << "TO_DATE('02/07/2024 16:05', 'DD/MM/YYYY HH24:MI')" << "dd/MM/yyyy" << "02/07/2024";
+    QTest::newRow("a value, six decimals") << "1234.5"
+                                           << ",0.000000"
+                                           << "1.234,500000";
+    QTest::newRow("a quantity, five decimals") << "2.5"
+                                               << "###,##0.00000"
+                                               << "2,50000";
+    QTest::newRow("a date without its time") << "TO_DATE('02/07/2024 16:05', 'DD/MM/YYYY HH24:MI')"
+                                             << "dd/MM/yyyy"
+                                             << "02/07/2024";
 }
 
 void tst_Library::displayFormatsFromTheLoadOn()

@@ -233,12 +233,12 @@ void tst_Login_Confirmacao::confirm()
     bool stayedOpen = false;
     bool connectedWhileOpen = false;
     runDialog([&](TF_Login_Confirmacao& login) {
-        QVERIFY(!login.loginConectado());
+        QVERIFY(!login.loginConnected());
         type(login.Usuario, user);
         type(login.Senha, password);
         login.B_OK->click();
         stayedOpen = login.isVisible();
-        connectedWhileOpen = login.loginConectado();
+        connectedWhileOpen = login.loginConnected();
     });
     TF_Login_Confirmacao& login = *F_Login_Confirmacao;
     QCOMPARE(login.conectou, !confirmed.isEmpty());
@@ -254,7 +254,7 @@ void tst_Login_Confirmacao::confirm()
         QCOMPARE(login.Usuario->text(), confirmed);
     }
     // The credential-checking connection is gone, and the password with it.
-    QVERIFY(!login.loginConectado());
+    QVERIFY(!login.loginConnected());
     QVERIFY(!QSqlDatabase::contains(login.Database_Login()));
     QCOMPARE(login.Senha->text(), QString());
 }

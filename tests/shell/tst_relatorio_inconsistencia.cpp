@@ -92,10 +92,16 @@ void tst_RelatorioInconsistencia::insere(int empresa, const QString& data, int c
          "INSERT INTO QORTA_FIS.INCONSISTENCIA_CONTABILIZACAO "
          "(CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO) "
          "VALUES (:e, TO_DATE(:d, 'DD/MM/YYYY'), :c, :esp, :doc, :descr)",
-         {{"e", empresa}, {"d", data}, {"c", chave}, {"esp", especie}, {"doc", documento}, {"descr", descricao}});
+         {{"e", empresa},
+          {"d", data},
+          {"c", chave},
+          {"esp", especie},
+          {"doc", documento},
+          {"descr", descricao}});
 }
 
-QString tst_RelatorioInconsistencia::gera(TF_ProcessarContabilizacaoInconsistencia& dialogo, const QString& nome)
+QString tst_RelatorioInconsistencia::gera(TF_ProcessarContabilizacaoInconsistencia& dialogo,
+                                          const QString& nome)
 {
     const QString path = m_dir.filePath(nome + QStringLiteral(".pdf"));
     dialogo.relatorio().renderToPdf(path);
@@ -112,23 +118,28 @@ void tst_RelatorioInconsistencia::cabecalhoColunasERodape()
     const QString& p = paginas.first();
 
     QVERIFY(p.contains(QStringLiteral("Relação Inconsistências Contabilização")));
-    const QRegularExpression empresa(QStringLiteral("Empresa:\\s+QORTA INDúSTRIA E COMéRCIO DE MATERIAIS LTDA\\."));
+    const QRegularExpression empresa(
+        QStringLiteral("Empresa:\\s+QORTA INDúSTRIA E COMéRCIO DE MATERIAIS LTDA\\."));
     QVERIFY2(empresa.match(p).hasMatch(), qPrintable(p));
     QVERIFY2(QRegularExpression(QStringLiteral("Período:\\s+05/03/2024 a 05/03/2024")).match(p).hasMatch(),
              qPrintable(p));
-    QVERIFY2(QRegularExpression(QStringLiteral("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição"))
-                 .match(p)
-                 .hasMatch(),
-             qPrintable(p));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição"))
+            .match(p)
+            .hasMatch(),
+        qPrintable(p));
     // Rows in the order of the statement (date, then kind), each with its columns in order.
     const qsizetype primeira = p.indexOf(QStringLiteral("000123"));
     const qsizetype segunda = p.indexOf(QStringLiteral("000456"));
     QVERIFY(primeira > 0 && segunda > primeira);
-    QVERIFY2(QRegularExpression(QStringLiteral("1\\s+04/03/2024\\s+10\\s+NF\\s+000123\\s+Conta contábil não informada"))
+    QVERIFY2(QRegularExpression(
+                 QStringLiteral("1\\s+04/03/2024\\s+10\\s+NF\\s+000123\\s+Conta contábil não informada"))
                  .match(p)
                  .hasMatch(),
              qPrintable(p));
-    QVERIFY2(QRegularExpression(QStringLiteral("Emissão:\\s+\\d\\d/\\d\\d/\\d{4}\\s+Pag\\.:\\s+1")).match(p).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("Emissão:\\s+\\d\\d/\\d\\d/\\d{4}\\s+Pag\\.:\\s+1"))
+                 .match(p)
+                 .hasMatch(),
              qPrintable(p));
 }
 
@@ -175,18 +186,21 @@ void tst_RelatorioInconsistencia::posicoesEmMilimetros()
     {
         const char* palavra;
         qreal esquerda;
-    } esperadas[] = {{"Empresa:", 0.794}, {"Período:", 2.117}, {"Chave", 40.217}, {"Documento", 86.519},
-                     {"Emissão:", 138.377}, {"Pag.:", 178.859}};
+    } esperadas[] = {{"Empresa:", 0.794},   {"Período:", 2.117},   {"Chave", 40.217},
+                     {"Documento", 86.519}, {"Emissão:", 138.377}, {"Pag.:", 178.859}};
     for (const auto& e : esperadas) {
         const QRectF box = primeira(QString::fromUtf8(e.palavra));
         QVERIFY2(!box.isNull(), e.palavra);
         QVERIFY2(qAbs(mm(box.left()) - margem - e.esquerda) < 0.8,
-                 qPrintable(QStringLiteral("%1 at %2 mm").arg(QString::fromUtf8(e.palavra)).arg(mm(box.left()) - margem)));
+                 qPrintable(QStringLiteral("%1 at %2 mm")
+                                .arg(QString::fromUtf8(e.palavra))
+                                .arg(mm(box.left()) - margem)));
     }
     // The title is right-aligned in its box, which ends 196.85 mm from the margin.
     const QRectF fim = primeira(QStringLiteral("Contabilização"));
     QVERIFY(!fim.isNull());
-    QVERIFY2(qAbs(mm(fim.right()) - margem - (99.748 + 97.102)) < 1.0, qPrintable(QString::number(mm(fim.right()))));
+    QVERIFY2(qAbs(mm(fim.right()) - margem - (99.748 + 97.102)) < 1.0,
+             qPrintable(QString::number(mm(fim.right()))));
 }
 
 void tst_RelatorioInconsistencia::muitasLinhasNumeramAsPaginas()
@@ -202,7 +216,8 @@ void tst_RelatorioInconsistencia::muitasLinhasNumeramAsPaginas()
         // Every page has the header with its captions and a footer with its own number.
         QVERIFY(p.contains(QStringLiteral("Relação Inconsistências Contabilização")));
         QVERIFY(QRegularExpression(QStringLiteral("Empresa\\s+Data\\s+Chave")).match(p).hasMatch());
-        QVERIFY2(QRegularExpression(QStringLiteral("Pag\\.:\\s+%1\\b").arg(n + 1)).match(p).hasMatch(), qPrintable(p));
+        QVERIFY2(QRegularExpression(QStringLiteral("Pag\\.:\\s+%1\\b").arg(n + 1)).match(p).hasMatch(),
+                 qPrintable(p));
         linhas += int(p.count(QRegularExpression(QStringLiteral("DOC\\d{4}"))));
     }
     QCOMPARE(linhas, 90); // every row once, none lost at a page break
@@ -256,8 +271,8 @@ void tst_RelatorioInconsistencia::exportaPeloMenu()
     const QStringList titulos = {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"};
     const QJsonObject lido = readSheet(arquivo);
     const bool csv = nome.endsWith(".csv");
-    const QJsonArray linhas =
-        csv ? lido.value("rows").toArray() : lido.value("sheets").toArray().at(0).toObject().value("rows").toArray();
+    const QJsonArray linhas = csv ? lido.value("rows").toArray()
+                                  : lido.value("sheets").toArray().at(0).toObject().value("rows").toArray();
     auto texto = [&linhas](int linha, int coluna) {
         const QJsonValue c = linhas.at(linha).toArray().at(coluna);
         return c.isObject() ? c.toObject().value("v").toString() : c.toString();

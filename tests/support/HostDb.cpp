@@ -31,7 +31,8 @@ QString templateKey(const hostdb::DemoOptions& o)
                      .toUtf8());
     const QDir sources(QStringLiteral(QORTA_SOURCE_DIR "/hostdb"));
     QStringList inputs;
-    for (const QString& f : sources.entryList({QStringLiteral("Demo*"), QStringLiteral("seed.ini")}, QDir::Files))
+    for (const QString& f :
+         sources.entryList({QStringLiteral("Demo*"), QStringLiteral("seed.ini")}, QDir::Files))
         inputs << sources.absoluteFilePath(f);
     for (const QString& f : QDir(sources.absoluteFilePath(QStringLiteral("schema"))).entryList(QDir::Files))
         inputs << sources.absoluteFilePath(QStringLiteral("schema/") + f);
@@ -43,7 +44,6 @@ QString templateKey(const hostdb::DemoOptions& o)
     }
     return QString::fromLatin1(hash.result().toHex().left(12));
 }
-
 
 // Builds the template once; concurrent test processes wait on the lock.
 QString templateFolder(const hostdb::DemoOptions& options)

@@ -22,7 +22,7 @@ public:
         hostdb::DemoOptions demo;
         QString user = QStringLiteral("ALMOX");
         double company = 1;
-        bool dbSync = true;            // call DBSync in the constructor
+        bool dbSync = true;              // call DBSync in the constructor
         std::optional<Rows> sessionRows; // default: SERVER NAME, USER NAME, LANGUAGE 1, DEFAULT COMPANY 1
         Library::Parts parts;
     };

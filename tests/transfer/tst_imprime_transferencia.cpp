@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QJsonArray>
-#include <QCheckBox>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -311,9 +311,10 @@ void tst_ImprimeTransferencia::exportaOsItensPelaPrevia()
     QVERIFY(q.prepare(TransferenciaSql::Q_Item_Transferencia().join('\n')));
     q.bindValue(":ID_TRANSFERENCIA", 9100);
     QVERIFY(q.exec());
-    const QStringList campos = {"CODIGO_MATERIAL", "NOME_MATERIAL", "QUANTIDADE_DIGITADA", "CODIGO_UNIDADE_DIGITADA",
-                                "QUANTIDADE", "CODIGO_UNIDADE_MEDIDA", "VALOR_UNITARIO", "VALOR_TOTAL"};
-    const QStringList formatos = {"General", "General", "#,##0.000", "General",
+    const QStringList campos = {"CODIGO_MATERIAL",         "NOME_MATERIAL", "QUANTIDADE_DIGITADA",
+                                "CODIGO_UNIDADE_DIGITADA", "QUANTIDADE",    "CODIGO_UNIDADE_MEDIDA",
+                                "VALOR_UNITARIO",          "VALOR_TOTAL"};
+    const QStringList formatos = {"General",   "General", "#,##0.000",    "General",
                                   "#,##0.000", "General", "#,##0.000000", "#,##0.000000"};
     QList<QVariantList> itens;
     while (q.next()) {
@@ -323,13 +324,14 @@ void tst_ImprimeTransferencia::exportaOsItensPelaPrevia()
         itens << linha;
     }
     QCOMPARE(itens.size(), 3);
-    const QVariant data = scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 9100");
+    const QVariant data =
+        scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = 9100");
     const QVariantList fatos = {
         data, scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 1"),
         scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 10")};
     const QStringList rotulos = {"Data :", "Almoxarifado :", "Destino :"};
-    const QStringList titulos = {"Código", "Material",   "Quantidade",   "Un.",
-                                 "Quantidade Principal", "Un.", "Vr. Unitário", "Vr. Total"};
+    const QStringList titulos = {"Código", "Material",     "Quantidade", "Un.", "Quantidade Principal",
+                                 "Un.",    "Vr. Unitário", "Vr. Total"};
 
     const QJsonObject lido = readSheet(arquivo);
     QJsonArray linhas;
@@ -352,10 +354,12 @@ void tst_ImprimeTransferencia::exportaOsItensPelaPrevia()
         QCOMPARE(planilhas.at(0).toObject().value("freeze").toString(), QString("A6"));
         linhas = planilhas.at(0).toObject().value("rows").toArray();
         for (int f = 0; f < fatos.size(); ++f)
-            QVERIFY2(xlsxCellHolds(linhas.at(1 + f).toArray().at(1), fatos.at(f), "General", porque), qPrintable(porque));
+            QVERIFY2(xlsxCellHolds(linhas.at(1 + f).toArray().at(1), fatos.at(f), "General", porque),
+                     qPrintable(porque));
         for (int i = 0; i < itens.size(); ++i) {
             for (int c = 0; c < campos.size(); ++c)
-                QVERIFY2(xlsxCellHolds(linhas.at(5 + i).toArray().at(c), itens.at(i).at(c), formatos.at(c), porque),
+                QVERIFY2(xlsxCellHolds(linhas.at(5 + i).toArray().at(c), itens.at(i).at(c), formatos.at(c),
+                                       porque),
                          qPrintable(QString("item %1, %2: %3").arg(i + 1).arg(campos.at(c), porque)));
         }
     }

@@ -247,7 +247,8 @@ void tst_TransferenciaDetalhe::destinoNaoEncontradoNadaFaz()
 
 void tst_TransferenciaDetalhe::destinoAlteradoNaoEncontradoNaoMostraONomeAntigo()
 {
-    const QString nomeDois = scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2").toString();
+    const QString nomeDois =
+        scalar(db(), "SELECT NOME FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2").toString();
     QString nomeAntes, nomeDepois;
     QVariant codigo, empresa, terceiros;
     nova([&](Editor& e) {
@@ -268,8 +269,8 @@ void tst_TransferenciaDetalhe::destinoAlteradoNaoEncontradoNaoMostraONomeAntigo(
     // code stays for the save.
     QCOMPARE(m_prompter->texts(), QStringList{QStringLiteral("Dados alterados. Deseja gravar o registro?")});
     QCOMPARE(codigo.toInt(), 999);
-    const QList<QVariantList> dois =
-        rows(db(), "SELECT CODIGO_EMPRESA, TERCEIROS FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2");
+    const QList<QVariantList> dois = rows(
+        db(), "SELECT CODIGO_EMPRESA, TERCEIROS FROM QORTA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 2");
     QCOMPARE(empresa.toInt(), dois.value(0).value(0).toInt());
     QCOMPARE(terceiros.isNull(), dois.value(0).value(1).isNull());
     QCOMPARE(terceiros.toInt(), dois.value(0).value(1).toInt());
@@ -290,10 +291,13 @@ void tst_TransferenciaDetalhe::primeiraGravacaoRecusadaDeixaCorrigir()
         e.b_adiciona->click(); // stores the header before its first item: the database refuses it
         recusa = m_erros;
         m_erros.clear();
-        codigosEditaveis = !e.DBEdit1->isReadOnly() && !e.DBEdit2->isReadOnly() && !e.DBDateEdit1->isReadOnly();
+        codigosEditaveis =
+            !e.DBEdit1->isReadOnly() && !e.DBEdit2->isReadOnly() && !e.DBDateEdit1->isReadOnly();
         pesquisas = e.b_almoxarifado->isEnabled() && e.b_almoxarifado_destino->isEnabled();
         nomeAoLado = e.DBText2->text();
-        antes = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}}).toInt();
+        antes = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+                       {{"id", id}})
+                    .toInt();
         // The user corrects the destination and saves.
         digita(e.DBEdit2, "2");
         e.B_Grava->click();

@@ -429,13 +429,14 @@ void tst_TransferenciaDetalheItem::materialCheckReadsTheEditorsHeader()
     abreTransferencia(naLista);
     db::Query cabecalho;
     cabecalho.setDatabaseName(QStringLiteral("Data_Base"));
-    cabecalho.setSql({QStringLiteral("SELECT T.ID_TRANSFERENCIA, T.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA,"),
-                      QStringLiteral("       T.CODIGO_ALMOXARIFADO_DESTINO, D.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO"),
-                      QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO A,"),
-                      QStringLiteral("       QORTA_MAT.ALMOXARIFADO D"),
-                      QStringLiteral(" WHERE A.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO"),
-                      QStringLiteral("   AND D.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO_DESTINO"),
-                      QStringLiteral("   AND T.ID_TRANSFERENCIA = :ID_TRANSFERENCIA")});
+    cabecalho.setSql(
+        {QStringLiteral("SELECT T.ID_TRANSFERENCIA, T.CODIGO_ALMOXARIFADO, A.CODIGO_EMPRESA,"),
+         QStringLiteral("       T.CODIGO_ALMOXARIFADO_DESTINO, D.CODIGO_EMPRESA CODIGO_EMPRESA_DESTINO"),
+         QStringLiteral("  FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.ALMOXARIFADO A,"),
+         QStringLiteral("       QORTA_MAT.ALMOXARIFADO D"),
+         QStringLiteral(" WHERE A.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO"),
+         QStringLiteral("   AND D.CODIGO_ALMOXARIFADO = T.CODIGO_ALMOXARIFADO_DESTINO"),
+         QStringLiteral("   AND T.ID_TRANSFERENCIA = :ID_TRANSFERENCIA")});
     cabecalho.paramByName(QStringLiteral("ID_TRANSFERENCIA")).setAsFloat(noEditor);
     cabecalho.open();
     QCOMPARE(cabecalho.recordCount(), 1);
@@ -686,7 +687,8 @@ void tst_TransferenciaDetalheItem::refusedUnitBlanksTheMainQuantity()
         digita(item().DBEdit_Unidade, QStringLiteral("CX"));
         depois = item().DBText_Quantidade->text();
     });
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Unidade medida inválida para o material informado !")});
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("Unidade medida inválida para o material informado !")});
     QVERIFY(!antes.isEmpty());
     QCOMPARE(recusada, QString());
     QCOMPARE(campoNaRecusa, antes);
@@ -967,12 +969,15 @@ void tst_TransferenciaDetalheItem::firstSizeOfAProductIsRefusedWithItsItem()
         mostrado = grade.fieldByName(QStringLiteral("QUANTIDADE")).asFloat();
     });
     // Refused on leaving the code, and again by the item's save, which checks the code first.
-    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
+    QCOMPARE(prompter.texts(),
+             (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"),
+                          QStringLiteral("Atenção! Somente é permitido informar material!")}));
     QVERIFY(gradeLivre);
     QStringList siglas;
-    for (const QVariantList& linha :
-         rows(db(), "SELECT T.SIGLA FROM QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T WHERE P.ID_TAMANHO = T.ID_TAMANHO "
-                    "AND P.CODIGO_MATERIAL = 10 AND P.TIPO = 'T' ORDER BY P.CODIGO_PRODUTO"))
+    for (const QVariantList& linha : rows(
+             db(),
+             "SELECT T.SIGLA FROM QORTA_VEN.PRODUTO P, QORTA_VEN.TAMANHO T WHERE P.ID_TAMANHO = T.ID_TAMANHO "
+             "AND P.CODIGO_MATERIAL = 10 AND P.TIPO = 'T' ORDER BY P.CODIGO_PRODUTO"))
         siglas << linha.value(0).toString();
     QCOMPARE(siglas.size(), 4);
     QCOMPARE(tamanhos, siglas);
@@ -1009,10 +1014,12 @@ void tst_TransferenciaDetalheItem::materialSoldInSizesIsTypedAsAQuantity()
     QCOMPARE(tamanhos, 5);
     QVERIFY(quantidadeComFoco);
     QCOMPARE(itensNoBanco(1), antes + 1);
-    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id",
-                    {{"id", id}})
-                 .toInt(),
-             0);
+    QCOMPARE(
+        scalar(db(),
+               "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id",
+               {{"id", id}})
+            .toInt(),
+        0);
     QCOMPARE(
         rows(
             db(),
@@ -1059,7 +1066,9 @@ void tst_TransferenciaDetalheItem::generatedItemKeepsItsSizesButNotItsLabels()
     // The product is refused as an item of its own on showing, and by its item's save after the
     // size row (posted by "&Grava"), which was stored first: a label quantity leaves the item's
     // total as it was. The generated item's code is locked: leaving it checks nothing.
-    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Operação não permitida! O Material informado não é do tipo Material. Por favor verifique!")}));
+    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"),
+                                            QStringLiteral("Operação não permitida! O Material informado não "
+                                                           "é do tipo Material. Por favor verifique!")}));
     QVERIFY(quantidadeTravada);
     QVERIFY(!etiquetaTravada);
     QVERIFY(recusou);
@@ -1085,9 +1094,10 @@ void tst_TransferenciaDetalheItem::sizeOfARefusedItemIsNotStored()
     configura(1);
     const QVariant id = itemGerado(false);
     abreTransferencia(1);
-    const QString gradeDoItem = QStringLiteral("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA FROM "
-                                               "QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id "
-                                               "ORDER BY SEQUENCIAL_PRODUTO");
+    const QString gradeDoItem =
+        QStringLiteral("SELECT SEQUENCIAL_PRODUTO, QUANTIDADE, QUANTIDADE_ETIQUETA FROM "
+                       "QORTA_MAT.ITEM_TRANSFERENCIA_GRADE WHERE ID_ITEM_TRANSFERENCIA = :id "
+                       "ORDER BY SEQUENCIAL_PRODUTO");
     const QList<QVariantList> antes = rows(db(), gradeDoItem, {{"id", id}});
     ui::ScriptedPrompter prompter;
     bool emEdicao = false;
@@ -1101,12 +1111,16 @@ void tst_TransferenciaDetalheItem::sizeOfARefusedItemIsNotStored()
         emEdicao = grade.isEditing();
         digitado = grade.fieldByName(QStringLiteral("QUANTIDADE")).value();
     });
-    QCOMPARE(prompter.texts(), (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"), QStringLiteral("Atenção! Somente é permitido informar material!")}));
+    QCOMPARE(prompter.texts(),
+             (QStringList{QStringLiteral("Atenção! Somente é permitido informar material!"),
+                          QStringLiteral("Atenção! Somente é permitido informar material!")}));
     QVERIFY(emEdicao);
     QCOMPARE(digitado.toDouble(), 4.0);
     QCOMPARE(rows(db(), gradeDoItem, {{"id", id}}), antes);
-    QCOMPARE(rows(db(), "SELECT QUANTIDADE, QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
-                        "WHERE ID_ITEM_TRANSFERENCIA = :id", {{"id", id}}),
+    QCOMPARE(rows(db(),
+                  "SELECT QUANTIDADE, QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                  "WHERE ID_ITEM_TRANSFERENCIA = :id",
+                  {{"id", id}}),
              QList<QVariantList>({{5.0, 5.0}}));
 }
 
@@ -1126,7 +1140,8 @@ void tst_TransferenciaDetalheItem::titleClickSortsTheSizes()
         for (grade.first(); !grade.eof(); grade.next())
             segundo << grade.fieldByName(QStringLiteral("QUANTIDADE")).asString();
     });
-    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("Atenção! Somente é permitido informar material!")});
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("Atenção! Somente é permitido informar material!")});
     QCOMPARE(primeiro, QStringList({"0", "1", "2", "2"}));
     QCOMPARE(segundo, QStringList({"2", "2", "1", "0"}));
 }

@@ -177,8 +177,9 @@ void tst_TransferenciaMaterialAlmoxarifado::statusFilter()
     QString in = "'#'";
     for (QChar c : ticked)
         in += QString(",'") + c + "'";
-    QCOMPARE(q.recordCount(),
-             scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE SITUACAO IN (" + in + ")").toInt());
+    QCOMPARE(
+        q.recordCount(),
+        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE SITUACAO IN (" + in + ")").toInt());
     for (q.first(); !q.eof(); q.next())
         QVERIFY(ticked.contains(q.fieldByName("SITUACAO").asString()));
 }
@@ -189,7 +190,9 @@ void tst_TransferenciaMaterialAlmoxarifado::rowColours()
     list->CheckBox3->click();
     list->cbDenegada->click();
     db::Query& q = *list->Q_Transferencia;
-    QMap<QString, QColor> expected{{"P", Qt::black}, {"E", Qt::blue}, {"C", Qt::red},
+    QMap<QString, QColor> expected{{"P", Qt::black},
+                                   {"E", Qt::blue},
+                                   {"C", Qt::red},
                                    {"R", TF_Transferencia_Material_Almoxarifado::CorDenegada}};
     QSet<QString> seen;
     for (int row = 0; row < q.recordCount(); ++row) {
@@ -239,11 +242,12 @@ void tst_TransferenciaMaterialAlmoxarifado::deleteAvailabilityOnTheFirstRow()
     QFETCH(QString, invoice);
     QFETCH(bool, enabled);
     // A transfer with that invoice becomes the newest pending one, so the list opens on it.
-    const QVariant id = scalar(db(),
-                               "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N "
-                               "WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA "
-                               "AND NVL(N.SITUACAO,'X') = :s",
-                               {{"s", invoice}});
+    const QVariant id =
+        scalar(db(),
+               "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, QORTA_MAT.NOTA_SAIDA N "
+               "WHERE N.SEQUENCIAL_NOTA_SAIDA (+) = T.SEQUENCIAL_NOTA_SAIDA "
+               "AND NVL(N.SITUACAO,'X') = :s",
+               {{"s", invoice}});
     QVERIFY(!id.isNull());
     exec(db(), "UPDATE QORTA_MAT.TRANSFERENCIA SET DATA = :d, SITUACAO = 'P' WHERE ID_TRANSFERENCIA = :id",
          {{"d", QDateTime(QDate(2099, 1, 1), QTime(0, 0))}, {"id", id}});
@@ -304,8 +308,10 @@ void tst_TransferenciaMaterialAlmoxarifado::titleSortToggles()
     list->DBGrid1TitleClick(list->DBGrid1->columnOfField("ID_TRANSFERENCIA"));
     QCOMPARE(q.lines().last(), QString(" ORDER BY ID_TRANSFERENCIA DESC"));
     q.first();
-    QCOMPARE(q.fieldByName("ID_TRANSFERENCIA").asInteger(),
-             scalar(db(), "SELECT MAX(ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA WHERE SITUACAO IN ('P','E')").toInt());
+    QCOMPARE(
+        q.fieldByName("ID_TRANSFERENCIA").asInteger(),
+        scalar(db(), "SELECT MAX(ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA WHERE SITUACAO IN ('P','E')")
+            .toInt());
     list->DBGrid1TitleClick(date);
     QCOMPARE(q.lines().last(), QString(" ORDER BY DATA"));
 }
@@ -325,26 +331,29 @@ void tst_TransferenciaMaterialAlmoxarifado::ordenaPorTitulo_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QStringList>("sorted");
-    QTest::newRow("stored statement")
-        << QStringList{"SELECT A FROM T", "ORDER BY TRANSFERENCIA.DATA DESC"}
-        << QStringList{"SELECT A FROM T", " ORDER BY NOME"};
+    QTest::newRow("stored statement") << QStringList{"SELECT A FROM T", "ORDER BY TRANSFERENCIA.DATA DESC"}
+                                      << QStringList{"SELECT A FROM T", " ORDER BY NOME"};
     QTest::newRow("ascending turns descending") << QStringList{"SELECT A FROM T", " ORDER BY NOME"}
                                                 << QStringList{"SELECT A FROM T", " ORDER BY DATA DESC"};
     QTest::newRow("filter with its own ordering")
-        << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)/* Clausula ORDER BY */ "
+        << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)/* Clausula "
+                       "ORDER BY */ "
                        "order by \"A\""}
-        << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)/* Clausula ORDER BY */ "
-                       "ORDER BY NOME DESC"};
+        << QStringList{
+               "SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)/* Clausula ORDER BY */ "
+               "ORDER BY NOME DESC"};
     QTest::newRow("filter without ordering")
         << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)"}
-        << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)", " ORDER BY NOME"};
+        << QStringList{"SELECT * FROM ( SELECT A\r\nORDER BY T.DATA DESC\r\n) X where (A = 1)",
+                       " ORDER BY NOME"};
 }
 
 void tst_TransferenciaMaterialAlmoxarifado::ordenaPorTitulo()
 {
     QFETCH(QStringList, lines);
     QFETCH(QStringList, sorted);
-    const QString field = QTest::currentDataTag() == QByteArray("ascending turns descending") ? "DATA" : "NOME";
+    const QString field =
+        QTest::currentDataTag() == QByteArray("ascending turns descending") ? "DATA" : "NOME";
     QCOMPARE(TF_Transferencia_Material_Almoxarifado::ordenaPorTitulo(lines, field), sorted);
 }
 
@@ -356,7 +365,8 @@ void tst_TransferenciaMaterialAlmoxarifado::newTransferDefaults()
     answerLogin("SUPERVISOR", true);
     ui::onNextModal([&defaults, list](QDialog* dialog) {
         db::Query& q = *list->Q_Transferencia;
-        for (const char* f : {"ID_TRANSFERENCIA", "DATA", "SITUACAO_NOTA_SAIDA", "USUARIO_ALTERACAO", "DATA_ALTERACAO"})
+        for (const char* f :
+             {"ID_TRANSFERENCIA", "DATA", "SITUACAO_NOTA_SAIDA", "USUARIO_ALTERACAO", "DATA_ALTERACAO"})
             defaults.insert(f, q.fieldByName(f).value());
         dialog->close();
     });
@@ -387,8 +397,9 @@ void tst_TransferenciaMaterialAlmoxarifado::deleteThroughTheLogin()
     prompter.answer(ui::Prompter::Button::Yes);
     list->B_Exclui->click();
     QCOMPARE(prompter.texts().first(), QString("Deseja excluir registro?"));
-    const int left =
-        scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}}).toInt();
+    const int left = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+                            {{"id", id}})
+                         .toInt();
     // The database refuses to delete a carried-out transfer; a pending one goes.
     QCOMPARE(left, status == "P" ? 0 : 1);
 }
@@ -399,9 +410,10 @@ void tst_TransferenciaMaterialAlmoxarifado::wholeRoadToANewTransfer()
     auto* list = qobject_cast<TF_Transferencia_Material_Almoxarifado*>(Library::transferList());
     QVERIFY(list);
     QCOMPARE(list, F_Transferencia_Material_Almoxarifado);
-    const auto warehouses = rows(db(), "SELECT A.CODIGO_ALMOXARIFADO, A.NOME FROM QORTA_MAT.ALMOXARIFADO A "
-                                       "WHERE A.CODIGO_EMPRESA = 1 AND A.ATIVO = 1 AND NVL(A.TERCEIROS,0) <> 1 "
-                                       "ORDER BY 1");
+    const auto warehouses =
+        rows(db(), "SELECT A.CODIGO_ALMOXARIFADO, A.NOME FROM QORTA_MAT.ALMOXARIFADO A "
+                   "WHERE A.CODIGO_EMPRESA = 1 AND A.ATIVO = 1 AND NVL(A.TERCEIROS,0) <> 1 "
+                   "ORDER BY 1");
     QVERIFY(warehouses.size() >= 2);
     answerLogin("SUPERVISOR", true);
     double id = 0;
@@ -413,15 +425,17 @@ void tst_TransferenciaMaterialAlmoxarifado::wholeRoadToANewTransfer()
         QTest::keyClicks(editor->DBEdit1, warehouses[0][0].toString());
         editor->DBEdit2->setFocus(); // leaving the origin runs its check
         QTest::keyClicks(editor->DBEdit2, warehouses[1][0].toString());
-        editor->B_Grava->click();   // the save runs the focused field's check first
+        editor->B_Grava->click(); // the save runs the focused field's check first
         if (editor->isVisible())
             editor->close();
     });
     list->B_Novo->click();
     QCOMPARE(ui::pendingModalActions(), 0);
-    const auto stored = rows(db(), "SELECT CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, USUARIO_ALTERACAO, SITUACAO "
-                                   "FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
-                             {{"id", id}});
+    const auto stored =
+        rows(db(),
+             "SELECT CODIGO_ALMOXARIFADO, CODIGO_ALMOXARIFADO_DESTINO, USUARIO_ALTERACAO, SITUACAO "
+             "FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+             {{"id", id}});
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0][0].toInt(), warehouses[0][0].toInt());
     QCOMPARE(stored[0][1].toInt(), warehouses[1][0].toInt());

@@ -96,12 +96,12 @@ void tst_TransferenciaSql::listIsNewestFirstAndHasItsColumns()
     db::Query q;
     db::UpdateSql upd;
     openList(q, upd);
-    QCOMPARE(q.fieldNames(), QStringList({"ID_TRANSFERENCIA", "CODIGO_ALMOXARIFADO", "NOME_ALMOXARIFADO",
-                                          "CODIGO_EMPRESA", "TERCEIROS_ORIGEM", "CODIGO_ALMOXARIFADO_DESTINO",
-                                          "NOME_ALMOXARIFADO_DESTINO", "CODIGO_EMPRESA_DESTINO",
-                                          "TERCEIROS_DESTINO", "DATA", "SEQUENCIAL_NOTA_ENTRADA",
-                                          "SEQUENCIAL_NOTA_SAIDA", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
-                                          "SITUACAO_NOTA_SAIDA", "SITUACAO"}));
+    QCOMPARE(q.fieldNames(),
+             QStringList({"ID_TRANSFERENCIA", "CODIGO_ALMOXARIFADO", "NOME_ALMOXARIFADO", "CODIGO_EMPRESA",
+                          "TERCEIROS_ORIGEM", "CODIGO_ALMOXARIFADO_DESTINO", "NOME_ALMOXARIFADO_DESTINO",
+                          "CODIGO_EMPRESA_DESTINO", "TERCEIROS_DESTINO", "DATA", "SEQUENCIAL_NOTA_ENTRADA",
+                          "SEQUENCIAL_NOTA_SAIDA", "USUARIO_ALTERACAO", "DATA_ALTERACAO",
+                          "SITUACAO_NOTA_SAIDA", "SITUACAO"}));
     QCOMPARE(q.fieldByName("DATA").dataType(), db::FieldType::DateTime);
     QCOMPARE(q.fieldByName("ID_TRANSFERENCIA").dataType(), db::FieldType::Float);
     QDateTime previous = q.fieldByName("DATA").asDateTime();
@@ -151,7 +151,8 @@ void tst_TransferenciaSql::itemsSortByUnitThenName()
     int key = 900000;
     for (const QString unit : {"KG", "UN", "CX", "AA", "CT"})
         exec(db(),
-             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, CODIGO_MATERIAL, "
+             "INSERT INTO QORTA_MAT.ITEM_TRANSFERENCIA (ID_ITEM_TRANSFERENCIA, ID_TRANSFERENCIA, "
+             "CODIGO_MATERIAL, "
              "QUANTIDADE, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_DIGITADA, CODIGO_UNIDADE_DIGITADA) "
              "VALUES (:k, :id, :m, 1, 'UN', 1, :u)",
              {{"k", key++}, {"id", id}, {"m", material}, {"u", unit}});
@@ -171,9 +172,10 @@ void tst_TransferenciaSql::itemsSortByUnitThenName()
 
 void tst_TransferenciaSql::origemNamesTheSituationText()
 {
-    const QVariant id = scalar(db(), "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, "
-                                     "QORTA_MAT.NOTA_SAIDA N WHERE T.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA "
-                                     "AND N.SITUACAO = 'I'");
+    const QVariant id =
+        scalar(db(), "SELECT MIN(T.ID_TRANSFERENCIA) FROM QORTA_MAT.TRANSFERENCIA T, "
+                     "QORTA_MAT.NOTA_SAIDA N WHERE T.SEQUENCIAL_NOTA_SAIDA = N.SEQUENCIAL_NOTA_SAIDA "
+                     "AND N.SITUACAO = 'I'");
     QVERIFY(!id.isNull());
     db::Query origem;
     origem.setDatabaseName("Data_Base");
@@ -187,7 +189,8 @@ void tst_TransferenciaSql::origemNamesTheSituationText()
 
 void tst_TransferenciaSql::destinoThroughTheLink()
 {
-    const QString link = scalar(db(), "SELECT DBLINK FROM QORTA_FIS.EMPRESA WHERE DBLINK IS NOT NULL").toString();
+    const QString link =
+        scalar(db(), "SELECT DBLINK FROM QORTA_FIS.EMPRESA WHERE DBLINK IS NOT NULL").toString();
     db::Query destino;
     destino.setDatabaseName("Data_Base");
     destino.setSql(TransferenciaSql::Q_Destino());
@@ -222,8 +225,10 @@ void tst_TransferenciaSql::insertModifyDeleteThroughUpdateStatements()
     q.applyUpdates();
     DataModule_Library->Database1->commit();
     q.commitUpdates();
-    auto stored = rows(db(), "SELECT SITUACAO, USUARIO_ALTERACAO, DATA FROM QORTA_MAT.TRANSFERENCIA "
-                             "WHERE ID_TRANSFERENCIA = :id", {{"id", id}});
+    auto stored = rows(db(),
+                       "SELECT SITUACAO, USUARIO_ALTERACAO, DATA FROM QORTA_MAT.TRANSFERENCIA "
+                       "WHERE ID_TRANSFERENCIA = :id",
+                       {{"id", id}});
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored[0][0].toString(), QString("P")); // the status the database gives a new transfer
     QCOMPARE(stored[0][1].toString(), QString("SUPERVISOR"));
@@ -234,14 +239,16 @@ void tst_TransferenciaSql::insertModifyDeleteThroughUpdateStatements()
     q.post();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}})
-                 .toDateTime(),
-             QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    QCOMPARE(
+        scalar(db(), "SELECT DATA FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}})
+            .toDateTime(),
+        QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
 
     q.deleteRecord();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id", {{"id", id}})
+    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.TRANSFERENCIA WHERE ID_TRANSFERENCIA = :id",
+                    {{"id", id}})
                  .toInt(),
              0);
 }
@@ -249,9 +256,9 @@ void tst_TransferenciaSql::insertModifyDeleteThroughUpdateStatements()
 void tst_TransferenciaSql::itemUpdateByOldKey()
 {
     const QVariant item = scalar(db(), "SELECT MIN(ID_ITEM_TRANSFERENCIA) FROM QORTA_MAT.ITEM_TRANSFERENCIA");
-    const QVariant transfer =
-        scalar(db(), "SELECT ID_TRANSFERENCIA FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :i",
-               {{"i", item}});
+    const QVariant transfer = scalar(
+        db(), "SELECT ID_TRANSFERENCIA FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :i",
+        {{"i", item}});
     db::UpdateSql upd;
     upd.setInsertSql(TransferenciaSql::Upd_Item_Transferencia_Insert());
     upd.setModifySql(TransferenciaSql::Upd_Item_Transferencia_Modify());
@@ -270,12 +277,14 @@ void tst_TransferenciaSql::itemUpdateByOldKey()
     q.post();
     q.applyUpdates();
     q.commitUpdates();
-    QCOMPARE(scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :i",
+    QCOMPARE(scalar(db(),
+                    "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA WHERE ID_ITEM_TRANSFERENCIA = :i",
                     {{"i", item}})
                  .toInt(),
              0);
-    QCOMPARE(scalar(db(), "SELECT QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
-                          "WHERE ID_ITEM_TRANSFERENCIA = :i",
+    QCOMPARE(scalar(db(),
+                    "SELECT QUANTIDADE_DIGITADA FROM QORTA_MAT.ITEM_TRANSFERENCIA "
+                    "WHERE ID_ITEM_TRANSFERENCIA = :i",
                     {{"i", item.toDouble() + 5000000}})
                  .toDouble(),
              7.0);
@@ -289,11 +298,13 @@ void tst_TransferenciaSql::noTaxGroupCount()
     all.setSql(TransferenciaSql::ContaItensSemGrupoIcms(false));
     all.paramByName("ID_TRANSFERENCIA").setValue(id);
     all.open();
-    const int expected = scalar(db(), "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA I, QORTA_VEN.V_PRODUTO P "
-                                      "WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND NVL(P.CODIGO_GRUPO_ICMS,0) = 0 "
-                                      "AND I.ID_TRANSFERENCIA = :id",
-                                {{"id", id}})
-                             .toInt();
+    const int expected =
+        scalar(db(),
+               "SELECT COUNT(*) FROM QORTA_MAT.ITEM_TRANSFERENCIA I, QORTA_VEN.V_PRODUTO P "
+               "WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND NVL(P.CODIGO_GRUPO_ICMS,0) = 0 "
+               "AND I.ID_TRANSFERENCIA = :id",
+               {{"id", id}})
+            .toInt();
     QCOMPARE(all.fieldByName("N").asInteger(), expected);
     db::Query one;
     one.setDatabaseName("Data_Base");

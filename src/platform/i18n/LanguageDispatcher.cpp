@@ -4,7 +4,7 @@ namespace i18n {
 
 LanguageDispatcher::LanguageDispatcher(QObject* parent)
     : QObject(parent), m_names{QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
-                              QStringLiteral("English")}
+                               QStringLiteral("English")}
 {
 }
 

@@ -49,7 +49,8 @@ protected:
             onImage.setRenderHint(QPainter::TextAntialiasing);
             onImage.setRenderHint(QPainter::SmoothPixmapTransform);
             onImage.translate(page.topLeft() - area.topLeft());
-            const qreal scale = page.width() / (m_view.m_pageMillimetres.width() / 25.4 * m_view.m_dotsPerInch);
+            const qreal scale =
+                page.width() / (m_view.m_pageMillimetres.width() / 25.4 * m_view.m_dotsPerInch);
             onImage.scale(scale, scale);
             onImage.drawPicture(0, 0, *picture);
         }
@@ -115,10 +116,10 @@ void PageView::layOut()
     if (m_zoomMode == QPrintPreviewWidget::FitInView)
         m_zoom = std::max(kMinimumZoom, std::min(room.width() / page.width(), room.height() / page.height()));
     else if (m_zoomMode == QPrintPreviewWidget::FitToWidth)
-        m_zoom = std::max(kMinimumZoom,
-                         (room.width() - verticalScrollBar()->sizeHint().width()) / page.width());
+        m_zoom =
+            std::max(kMinimumZoom, (room.width() - verticalScrollBar()->sizeHint().width()) / page.width());
     m_sheet->resize(qRound(page.width() * m_zoom) + 2 * kDesk + kShadow,
-                   qRound(page.height() * m_zoom) + 2 * kDesk + kShadow);
+                    qRound(page.height() * m_zoom) + 2 * kDesk + kShadow);
     m_sheet->update();
 }
 

@@ -114,9 +114,9 @@ std::shared_ptr<const QPicture> PreviewPages::kept(int number)
 void PreviewPages::keep(int number, std::shared_ptr<const QPicture> picture)
 {
     if (int(m_kept.size()) >= Kept) {
-        const auto oldest = std::min_element(m_kept.begin(), m_kept.end(), [](const KeptPage& a, const KeptPage& b) {
-            return a.used < b.used;
-        });
+        const auto oldest =
+            std::min_element(m_kept.begin(), m_kept.end(),
+                             [](const KeptPage& a, const KeptPage& b) { return a.used < b.used; });
         m_kept.erase(oldest);
     }
     m_kept.push_back({number, std::move(picture), ++m_uses});

@@ -113,7 +113,8 @@ void PreviewWindow::setProgressDelay(int milliseconds)
 
 PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* parent)
     : QDialog(parent), m_report(report), m_pages(report),
-      m_view(new PageView(report.pageSizeMillimetres(), report.orientation(), PreviewPages::DotsPerInch, this)),
+      m_view(
+          new PageView(report.pageSizeMillimetres(), report.orientation(), PreviewPages::DotsPerInch, this)),
       m_pageLabel(new QLabel(this))
 {
     setWindowTitle(caption);
@@ -147,7 +148,8 @@ PreviewWindow::PreviewWindow(Report& report, const QString& caption, QWidget* pa
     toolBar->addSeparator();
     addAction(QStringLiteral("P&rimeira"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { showPage(1); });
     addAction(QStringLiteral("A&nterior"), QKeySequence(Qt::Key_PageUp), [this] { showPage(m_current - 1); });
-    addAction(QStringLiteral("Pró&xima"), QKeySequence(Qt::Key_PageDown), [this] { showPage(m_current + 1); });
+    addAction(QStringLiteral("Pró&xima"), QKeySequence(Qt::Key_PageDown),
+              [this] { showPage(m_current + 1); });
     addAction(QStringLiteral("Úl&tima"), QKeySequence(Qt::CTRL | Qt::Key_End), &PreviewWindow::showLastPage);
     toolBar->addSeparator();
     toolBar->addWidget(m_pageLabel);
@@ -255,9 +257,9 @@ bool PreviewWindow::confirmLarge(int pages, const QString& verb)
 {
     if (pages < largeOutput)
         return true;
-    return ui::prompter().message(QStringLiteral("O relatório tem %1 páginas. Deseja %2 todas?").arg(number(pages), verb),
-                                  ui::Prompter::Icon::Confirmation,
-                                  ui::Prompter::Buttons::YesNo) == ui::Prompter::Button::Yes;
+    return ui::prompter().message(
+               QStringLiteral("O relatório tem %1 páginas. Deseja %2 todas?").arg(number(pages), verb),
+               ui::Prompter::Icon::Confirmation, ui::Prompter::Buttons::YesNo) == ui::Prompter::Button::Yes;
 }
 
 void PreviewWindow::printWithDialog()
@@ -277,7 +279,8 @@ void PreviewWindow::printWithDialog()
         if (total <= 0 || !confirmLarge(total, QStringLiteral("imprimir")))
             return;
         LongTask printing(this, QStringLiteral("Imprimir"), total, [total](int pages) {
-            return QStringLiteral("Imprimindo o relatório...\nPágina %1 de %2").arg(number(pages), number(total));
+            return QStringLiteral("Imprimindo o relatório...\nPágina %1 de %2")
+                .arg(number(pages), number(total));
         });
         m_report.print(&printer, std::ref(printing));
     } catch (...) {

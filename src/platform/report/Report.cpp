@@ -263,13 +263,15 @@ int Report::renderToPdf(const QString& path, const Progress& progress)
         writer->setTitle(m_title);
         pages = render(writer.get(), progress);
     } catch (const ReportError&) {
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
     }
     if (saving) {
         if (pages <= 0)
             file.cancelWriting();
         else if (!file.commit())
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
+            throw ReportError(
+                QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(path).toStdString());
     }
     return pages;
 }

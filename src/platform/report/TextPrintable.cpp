@@ -47,8 +47,8 @@ qreal TextPrintable::layOut(const RenderContext& context, const QString& text, q
     QString prepared = text;
     prepared.remove(QLatin1Char('\r'));
     prepared.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    m_layout =
-        std::make_unique<QTextLayout>(prepared, m_resolved->font(), const_cast<QPaintDevice*>(context.device));
+    m_layout = std::make_unique<QTextLayout>(prepared, m_resolved->font(),
+                                             const_cast<QPaintDevice*>(context.device));
     QTextOption option(alignment() | Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_layout->setTextOption(option);

@@ -43,15 +43,14 @@ private:
 template <typename Receiver, typename Handler> class ReceiverHandler
 {
 public:
-    ReceiverHandler(Receiver* receiver, Handler handler)
-        : m_object(receiver), m_handler(std::move(handler))
+    ReceiverHandler(Receiver* receiver, Handler handler) : m_object(receiver), m_handler(std::move(handler))
     {
     }
 
     template <typename... Args>
     requires(std::is_member_function_pointer_v<Handler> ? std::invocable<Handler&, Receiver*, Args&&...>
-                                                         : std::invocable<Handler&, Args&&...>)
-    void operator()(Args&&... args)
+                                                        : std::invocable<Handler&, Args&&...>) void
+    operator()(Args&&... args)
     {
         Receiver* receiver = dynamic_cast<Receiver*>(m_object);
         if (!receiver)
@@ -82,10 +81,10 @@ requires std::derived_from<Sender, QObject> && std::derived_from<Receiver, QObje
 connect(Sender* sender, Signal signal, Receiver* receiver, Handler&& handler,
         Qt::ConnectionType type = Qt::AutoConnection)
 {
-    return QObject::connect(
-        sender, signal, receiver,
-        guard(sender, ReceiverHandler<Receiver, std::decay_t<Handler>>(receiver, std::forward<Handler>(handler))),
-        type);
+    return QObject::connect(sender, signal, receiver,
+                            guard(sender, ReceiverHandler<Receiver, std::decay_t<Handler>>(
+                                              receiver, std::forward<Handler>(handler))),
+                            type);
 }
 
 } // namespace ui

@@ -69,7 +69,8 @@ void tst_SqlParameterParser::textReadAgainGivesItsOwnParameters()
         for (int n = 0; n < 600; ++n) {
             const QString sql = QStringLiteral("select :a%1 from t where b = ':c' and d = :e").arg(n);
             const qsizetype e = sql.lastIndexOf(QLatin1Char(':'));
-            QCOMPARE(names(sql), (QStringList{QStringLiteral("a%1@7").arg(n), QStringLiteral("e@%1").arg(e)}));
+            QCOMPARE(names(sql),
+                     (QStringList{QStringLiteral("a%1@7").arg(n), QStringLiteral("e@%1").arg(e)}));
         }
         QCOMPARE(names(QStringLiteral("x = :abc")), QStringList{"abc@4"});
         QCOMPARE(names(QStringLiteral("x = ':abc'")), QStringList{});

@@ -156,7 +156,8 @@ void tst_ToolkitTranslator::messageBoxButtonsTranslated()
 
 void tst_ToolkitTranslator::sampleFileTranslatesToPortuguese()
 {
-    const QString sample = QStringLiteral(QORTA_SOURCE_DIR "/src/platform/i18n/traducaodevexpress.sample.ini");
+    const QString sample =
+        QStringLiteral(QORTA_SOURCE_DIR "/src/platform/i18n/traducaodevexpress.sample.ini");
     QVERIFY(QFileInfo::exists(sample));
     i18n::ToolkitTranslator translator;
     QVERIFY(translator.loadFile(sample));

@@ -11,13 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QProgressDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrintPreviewWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -301,7 +301,8 @@ void TestPreviewWindow::firstPageShowsAloneAndFewPagesAreKept()
     QCOMPARE(window.currentPage(), 1);
     QCOMPARE(window.pages().drawnPages(), 1);
     QCOMPARE(window.pages().knownPageCount(), -1);
-    QVERIFY2(fixture.counted.read <= LongReport::RowsPerPage + 1, qPrintable(QString::number(fixture.counted.read)));
+    QVERIFY2(fixture.counted.read <= LongReport::RowsPerPage + 1,
+             qPrintable(QString::number(fixture.counted.read)));
     QCOMPARE(window.pageText(), QStringLiteral("Página 1"));
 
     int kept = 0;
@@ -410,7 +411,8 @@ void TestPreviewWindow::cancelledSaveLeavesNoFile()
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("o relatório de ontem"));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("relatorio.pdf")});
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("relatorio.pdf")});
     } else {
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
