@@ -192,7 +192,6 @@ int Query::Private::fetch(int count)
         if (count <= 0)
             return 0;
     }
-    const int columns = int(fields.size());
     std::vector<Row> batch;
     batch.reserve(std::min(count, FetchAllChunk));
     QSqlError error;
@@ -205,11 +204,7 @@ int Query::Private::fetch(int count)
             cursor->finish(); // releases the statement's read lock at once
             break;
         }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(cursor->value(i));
-        batch.push_back(std::move(row));
+        batch.push_back(rowOf(*cursor));
     }
     const int read = int(batch.size());
     if (!windowed()) {
@@ -461,30 +456,42 @@ void Query::Private::closeReverse()
     reverseAtStart = false;
 }
 
+Query::Private::Row Query::Private::rowOf(const QSqlQuery& statement) const
+{
+    const int columns = int(fields.size());
+    Row row;
+    row.values.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.values.append(statement.value(i));
+    return row;
+}
+
+std::vector<Query::Private::Row> Query::Private::readReverse(int count, bool* ended)
+{
+    std::vector<Row> batch;
+    QSqlError error;
+    *ended = false;
+    while (int(batch.size()) < count) {
+        if (!reverse->next()) {
+            *ended = true;
+            error = reverse->lastError();
+            closeReverse();
+            break;
+        }
+        batch.push_back(rowOf(*reverse));
+    }
+    if (error.type() != QSqlError::NoError)
+        throw DatabaseError(error);
+    return batch;
+}
+
 int Query::Private::readBackward(int count)
 {
     count = std::min(count, base);
     if (!reverseOpen || !reverseAtStart || count <= 0)
         return 0;
-    const int columns = int(fields.size());
-    std::vector<Row> batch;
-    QSqlError error;
     bool ended = false;
-    while (int(batch.size()) < count) {
-        if (!reverse->next()) {
-            ended = true;
-            error = reverse->lastError();
-            closeReverse();
-            break;
-        }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(reverse->value(i));
-        batch.push_back(std::move(row));
-    }
-    if (error.type() != QSqlError::NoError)
-        throw DatabaseError(error);
+    std::vector<Row> batch = readReverse(count, &ended);
     const int read = int(batch.size());
     rows.insert(rows.begin(), std::make_move_iterator(batch.rbegin()), std::make_move_iterator(batch.rend()));
     base -= read;
@@ -572,25 +579,8 @@ void Query::Private::jumpToEnd()
         settle(countRows());
         return;
     }
-    const int columns = int(fields.size());
-    std::vector<Row> batch;
-    QSqlError error;
     bool ended = false;
-    while (int(batch.size()) < std::min(windowSize, JumpRows)) {
-        if (!reverse->next()) {
-            ended = true;
-            error = reverse->lastError();
-            closeReverse();
-            break;
-        }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(reverse->value(i));
-        batch.push_back(std::move(row));
-    }
-    if (error.type() != QSqlError::NoError)
-        throw DatabaseError(error);
+    std::vector<Row> batch = readReverse(std::min(windowSize, JumpRows), &ended);
     const int read = int(batch.size());
     fire(q->beforeScroll);
     notifyAboutToReset();
