@@ -115,6 +115,29 @@ struct Times
     }
 };
 
+// The first page on screen both ways: the preview that `show` opens, until its first page is
+// painted, against the same page drawn by hand; each side's times kept in `times`.
+double firstPageRatio(Context& context, const std::function<void()>& show, HandDrawn& handDrawn,
+                      const PageDesign& design, Times& times, const QString& noPage)
+{
+    QImage page = HandDrawn::screenPage(design);
+    return ratio(
+        context.quickRuns(),
+        [&] {
+            const qint64 t = untilFirstPage(show);
+            times.ours.push_back(t);
+            return t;
+        },
+        [&] {
+            const qint64 t = timed([&] {
+                if (handDrawn.firstPage(page) != 1)
+                    fail(noPage);
+            });
+            times.reference.push_back(t);
+            return t;
+        });
+}
+
 } // namespace
 
 long previewPeakChild(const QString& folder)
@@ -142,23 +165,10 @@ Outcome listingPreviewFirstPage(Context& context)
     ListScreen list;
     const PageDesign design = listingDesign(list.screen(), raw);
     HandDrawn handDrawn(raw, design, RawTransferList);
-    QImage page = HandDrawn::screenPage(design);
     Times times;
-    const double r = ratio(
-        context.quickRuns(),
-        [&] {
-            const qint64 t = untilFirstPage([&] { printList(list); });
-            times.ours.push_back(t);
-            return t;
-        },
-        [&] {
-            const qint64 t = timed([&] {
-                if (handDrawn.firstPage(page) != 1)
-                    fail(QStringLiteral("the hand-drawn listing has no page"));
-            });
-            times.reference.push_back(t);
-            return t;
-        });
+    const double r = firstPageRatio(
+        context, [&] { printList(list); }, handDrawn, design, times,
+        QStringLiteral("the hand-drawn listing has no page"));
     return {r, QStringLiteral("the big list; first page on screen: %1").arg(times.text())};
 }
 
@@ -226,23 +236,9 @@ Outcome conferencePreview(Context& context)
         design = pageDesign(relatorio.relatorio(), raw, RawItems);
     }
     HandDrawn handDrawn(raw, design, RawItems, Context::ItemTransfer);
-    QImage page = HandDrawn::screenPage(design);
     Times times;
-    const double r = ratio(
-        context.quickRuns(),
-        [&] {
-            const qint64 t = untilFirstPage(preview);
-            times.ours.push_back(t);
-            return t;
-        },
-        [&] {
-            const qint64 t = timed([&] {
-                if (handDrawn.firstPage(page) != 1)
-                    fail(QStringLiteral("the hand-drawn report has no page"));
-            });
-            times.reference.push_back(t);
-            return t;
-        });
+    const double r = firstPageRatio(context, preview, handDrawn, design, times,
+                                    QStringLiteral("the hand-drawn report has no page"));
     return {r,
             QStringLiteral("%1 items; first page on screen: %2").arg(Context::ItemCount).arg(times.text())};
 }

@@ -222,15 +222,8 @@ int Query::Private::fetch(int count)
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
         const int end = base + int(rows.size());
         if (total < 0) {
-            if (end > reach) {
-                const bool announce = active && notifying();
-                const int from = reach;
-                if (announce)
-                    emit q->rowsAboutToBeInserted(from, end - 1);
-                reach = end;
-                if (announce)
-                    emit q->rowsInserted(from, end - 1);
-            }
+            if (end > reach)
+                extendReach(end);
             if (ended && error.type() == QSqlError::NoError) {
                 total = end;
                 if (total < reach) // rows gone since they were counted: the views are told anew
@@ -456,6 +449,17 @@ void Query::Private::closeReverse()
     reverseAtStart = false;
 }
 
+void Query::Private::extendReach(int to)
+{
+    const bool announce = active && notifying();
+    const int from = reach;
+    if (announce)
+        emit q->rowsAboutToBeInserted(from, to - 1);
+    reach = to;
+    if (announce)
+        emit q->rowsInserted(from, to - 1);
+}
+
 Query::Private::Row Query::Private::rowOf(const QSqlQuery& statement) const
 {
     const int columns = int(fields.size());
@@ -558,16 +562,8 @@ bool Query::Private::loadAround(int row, bool mayReshape)
     }
     base = start;
     forwardAtEnd = true;
-    if (total < 0 && start > reach) {
-        // Rows passed beyond what the views were told exist: they are told now.
-        const bool announce = active && notifying();
-        const int told = reach;
-        if (announce)
-            emit q->rowsAboutToBeInserted(told, start - 1);
-        reach = start;
-        if (announce)
-            emit q->rowsInserted(told, start - 1);
-    }
+    if (total < 0 && start > reach)
+        extendReach(start); // rows passed beyond what the views were told exist
     fetch(stop - start);
     return true;
 }
