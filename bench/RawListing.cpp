@@ -191,7 +191,8 @@ QString HandDrawn::fieldText(sqlite3_stmt* rows, const TextDesign& text)
         return value.toDateTime().date().toString(report::FormatSettings::current().shortDateFormat);
     if (value.typeId() == QMetaType::LongLong)
         return QString::number(value.toLongLong());
-    if (text.decimals >= 0 && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)) {
+    if (text.decimals >= 0 &&
+        (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong)) {
         // As the user's settings write numbers: 1.234,500.
         static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
         QString shown = brazil.toString(value.toDouble(), 'f', text.decimals);
