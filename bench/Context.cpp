@@ -1,4 +1,5 @@
 #include "BenchCommon.h"
+#include "HostSession.h"
 #include "RawDatabase.h"
 #include "Scenarios.h"
 
@@ -122,6 +123,12 @@ QString Context::listing(int transfers)
     if (!m_listings.contains(transfers))
         m_listings.insert(transfers, demoDatabase({transfers, 0, {}, {}}));
     return m_listings.value(transfers);
+}
+
+RawDatabase Context::serve(const QString& folder, const QStringList& statuses)
+{
+    m_host.use(folder);
+    return RawDatabase(folder, statuses);
 }
 
 } // namespace bench

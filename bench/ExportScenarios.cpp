@@ -75,11 +75,7 @@ Design designOf(TF_Transferencia_Material_Almoxarifado& screen, RawDatabase& raw
     TF_Listagem listagem;
     listagem.CriaRelatorio(screen.DBGrid1);
     listagem.setTitulo(QStringLiteral("Listagem ") + screen.windowTitle());
-    QHash<QString, int> columnOf;
-    sqlite3_stmt* statement = raw.prepare(RawTransferList);
-    for (int i = 0; i < sqlite3_column_count(statement); ++i)
-        columnOf.insert(QString::fromUtf8(sqlite3_column_name(statement, i)).toUpper(), i);
-    raw.finalize(statement);
+    const QHash<QString, int> columnOf = raw.columnIndexes(RawTransferList);
     Design design;
     design.title = listagem.relatorio().title().toUtf8();
     for (const report::SheetColumn& c : listagem.relatorio().sheet().columns)
@@ -256,9 +252,7 @@ qint64 rawCsv(RawDatabase& raw, const Design& design, const QString& path)
 Outcome exportScenario(Context& context, bool xlsx)
 {
     const QString folder = context.bigList();
-    context.host().use(folder);
-    RawDatabase raw(folder);
-    raw.setStatusFilter(EveryStatus);
+    RawDatabase raw = context.serve(folder, EveryStatus);
     ListScreen list;
     list.tickEveryStatus();
     const Design design = designOf(list.screen(), raw);

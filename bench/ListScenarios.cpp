@@ -37,7 +37,6 @@ namespace bench {
 namespace {
 
 constexpr int FirstPage = 50;
-const QStringList ListStatuses = {QStringLiteral("P"), QStringLiteral("E")};
 
 // The filter: a period of transfer dates, sorted by origin warehouse and newest first, as the
 // filter dialog's "Período" button and "Classificação" tab write them; the dialog shows the last
@@ -75,9 +74,7 @@ public:
 Outcome listFirstPage(Context& context)
 {
     const QString folder = context.bigList();
-    context.host().use(folder);
-    RawDatabase raw(folder);
-    raw.setStatusFilter(ListStatuses);
+    RawDatabase raw = context.serve(folder, ListStatuses);
     ListQuery list;
     db::Query& q = list.query;
     int rowsOurs = 0;
@@ -106,9 +103,7 @@ Outcome listFirstPage(Context& context)
 Outcome listFullScan(Context& context)
 {
     const QString folder = context.bigList();
-    context.host().use(folder);
-    RawDatabase raw(folder);
-    raw.setStatusFilter(ListStatuses);
+    RawDatabase raw = context.serve(folder, ListStatuses);
     int rowsOurs = 0;
     qint64 rowsRaw = 0;
     double r = 0;
@@ -159,8 +154,7 @@ long fullScanPeakChild(const QString& folder, bool ours)
         list.query.last();
         return list.query.fetchedCount() > 0 ? peakResidentKilobytes() : -1;
     }
-    RawDatabase raw(folder);
-    raw.setStatusFilter(ListStatuses);
+    RawDatabase raw(folder, ListStatuses);
     RawDatabase::Rows kept;
     return raw.readRows(RawTransferList, unlimited(), &kept) > 0 ? peakResidentKilobytes() : -1;
 }
@@ -168,9 +162,7 @@ long fullScanPeakChild(const QString& folder, bool ours)
 Outcome filterApply(Context& context)
 {
     const QString folder = context.bigList();
-    context.host().use(folder);
-    RawDatabase raw(folder);
-    raw.setStatusFilter(ListStatuses);
+    RawDatabase raw = context.serve(folder, ListStatuses);
     const QByteArray rawBase = QByteArray("SELECT * FROM (") + RawTransferList + ") X" + RawFilterWhere;
     const QByteArray rawTest = rawBase + " AND 1 = 0" + RawFilterOrder;
     const QByteArray rawResult = rawBase + RawFilterOrder;
@@ -236,9 +228,7 @@ Outcome filterApply(Context& context)
 Outcome listTitleSort(Context& context)
 {
     const QString folder = context.bigList();
-    context.host().use(folder);
-    RawDatabase raw(folder);
-    raw.setStatusFilter(ListStatuses);
+    RawDatabase raw = context.serve(folder, ListStatuses);
 
     ListScreen list;
     ui::DBGrid& grid = *list->DBGrid1;

@@ -16,6 +16,8 @@ namespace bench {
 // Every status code of a transfer, the four boxes of the list ticked.
 inline const QStringList EveryStatus = {QStringLiteral("P"), QStringLiteral("E"), QStringLiteral("C"),
                                         QStringLiteral("R")};
+// The statuses ticked when the list opens: pending and issued.
+inline const QStringList ListStatuses = {QStringLiteral("P"), QStringLiteral("E")};
 
 // The transfer list screen as the host opens it: executa_transferencia, non-modal, on the
 // library's current session. The constructor returns once the list grid has painted itself with

@@ -130,6 +130,21 @@ void RawDatabase::run(sqlite3_stmt* statement)
         fail(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
+QHash<QString, int> RawDatabase::columnIndexes(const char* sql)
+{
+    QHash<QString, int> columnOf;
+    sqlite3_stmt* statement = prepare(sql);
+    for (int i = 0; i < sqlite3_column_count(statement); ++i)
+        columnOf.insert(QString::fromUtf8(sqlite3_column_name(statement, i)).toUpper(), i);
+    finalize(statement);
+    return columnOf;
+}
+
+RawDatabase::RawDatabase(const QString& folder, const QStringList& statuses) : RawDatabase(folder)
+{
+    setStatusFilter(statuses);
+}
+
 void RawDatabase::setStatusFilter(const QStringList& codes)
 {
     exec("DELETE FROM TEMP.CLAUSULA_IN WHERE CHAVE = 0");

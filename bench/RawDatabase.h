@@ -3,6 +3,7 @@
 #include "hostdb/Session.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -27,6 +28,8 @@ class RawDatabase final
 {
 public:
     explicit RawDatabase(const QString& folder);
+    // With the status filter written (setStatusFilter).
+    RawDatabase(const QString& folder, const QStringList& statuses);
     ~RawDatabase();
     RawDatabase(const RawDatabase&) = delete;
     RawDatabase& operator=(const RawDatabase&) = delete;
@@ -41,6 +44,9 @@ public:
     void finalize(sqlite3_stmt* statement);
     // Steps a statement that returns no row (DML); throws on failure.
     void run(sqlite3_stmt* statement);
+
+    // The columns of the statement's result by name, upper case: name -> index.
+    QHash<QString, int> columnIndexes(const char* sql);
 
     // Key 0 of the connection's IN-list holds these character values (as the list screen leaves it).
     void setStatusFilter(const QStringList& codes);

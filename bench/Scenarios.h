@@ -2,10 +2,12 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 namespace bench {
 
 class HostSession;
+class RawDatabase;
 
 // What every scenario gets: the number of timed runs, the library's session and the demo
 // databases (each built on first request and cached between runs of the command).
@@ -29,6 +31,9 @@ public:
     QString items();
     // That many transfers, for the listing of the list with every status ticked.
     QString listing(int transfers);
+    // Both sides on the database in `folder`: the host serves it to the library, and the reference
+    // opens the same file with those statuses in its filter (RawDatabase::setStatusFilter).
+    RawDatabase serve(const QString& folder, const QStringList& statuses);
     static constexpr int ItemTransfer = 19;
     static constexpr int ItemCount = 2000;
 

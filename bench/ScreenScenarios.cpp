@@ -182,7 +182,7 @@ long hostStartReferenceChild(const QString& folder)
     if (!hostdb::Credentials::verifyUser(raw.handle(), QStringLiteral("ALMOX"),
                                          seedPassword(QStringLiteral("ALMOX"))))
         return -1;
-    raw.setStatusFilter({QStringLiteral("P"), QStringLiteral("E")});
+    raw.setStatusFilter(ListStatuses);
     RawDatabase::Rows rows;
     raw.readRows(RawTransferList, 50, &rows);
     TablePainted watch;

@@ -107,9 +107,7 @@ void press(ui::DBGrid* grid, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
 Outcome listCtrlEnd(Context& context)
 {
     const QString big = context.bigList();
-    context.host().use(big);
-    RawDatabase raw(big);
-    raw.setStatusFilter({QStringLiteral("P"), QStringLiteral("E")});
+    RawDatabase raw = context.serve(big, ListStatuses);
     const qint64 lastId = rawLastId(raw);
     const QByteArray reversed = rawReversedList();
     ListScreen list;

@@ -192,7 +192,6 @@ int Query::Private::fetch(int count)
         if (count <= 0)
             return 0;
     }
-    const int columns = int(fields.size());
     std::vector<Row> batch;
     batch.reserve(std::min(count, FetchAllChunk));
     QSqlError error;
@@ -205,11 +204,7 @@ int Query::Private::fetch(int count)
             cursor->finish(); // releases the statement's read lock at once
             break;
         }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(cursor->value(i));
-        batch.push_back(std::move(row));
+        batch.push_back(rowOf(*cursor));
     }
     const int read = int(batch.size());
     if (!windowed()) {
@@ -227,15 +222,8 @@ int Query::Private::fetch(int count)
         rows.insert(rows.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
         const int end = base + int(rows.size());
         if (total < 0) {
-            if (end > reach) {
-                const bool announce = active && notifying();
-                const int from = reach;
-                if (announce)
-                    emit q->rowsAboutToBeInserted(from, end - 1);
-                reach = end;
-                if (announce)
-                    emit q->rowsInserted(from, end - 1);
-            }
+            if (end > reach)
+                extendReach(end);
             if (ended && error.type() == QSqlError::NoError) {
                 total = end;
                 if (total < reach) // rows gone since they were counted: the views are told anew
@@ -461,30 +449,53 @@ void Query::Private::closeReverse()
     reverseAtStart = false;
 }
 
+void Query::Private::extendReach(int to)
+{
+    const bool announce = active && notifying();
+    const int from = reach;
+    if (announce)
+        emit q->rowsAboutToBeInserted(from, to - 1);
+    reach = to;
+    if (announce)
+        emit q->rowsInserted(from, to - 1);
+}
+
+Query::Private::Row Query::Private::rowOf(const QSqlQuery& statement) const
+{
+    const int columns = int(fields.size());
+    Row row;
+    row.values.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        row.values.append(statement.value(i));
+    return row;
+}
+
+std::vector<Query::Private::Row> Query::Private::readReverse(int count, bool* ended)
+{
+    std::vector<Row> batch;
+    QSqlError error;
+    *ended = false;
+    while (int(batch.size()) < count) {
+        if (!reverse->next()) {
+            *ended = true;
+            error = reverse->lastError();
+            closeReverse();
+            break;
+        }
+        batch.push_back(rowOf(*reverse));
+    }
+    if (error.type() != QSqlError::NoError)
+        throw DatabaseError(error);
+    return batch;
+}
+
 int Query::Private::readBackward(int count)
 {
     count = std::min(count, base);
     if (!reverseOpen || !reverseAtStart || count <= 0)
         return 0;
-    const int columns = int(fields.size());
-    std::vector<Row> batch;
-    QSqlError error;
     bool ended = false;
-    while (int(batch.size()) < count) {
-        if (!reverse->next()) {
-            ended = true;
-            error = reverse->lastError();
-            closeReverse();
-            break;
-        }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(reverse->value(i));
-        batch.push_back(std::move(row));
-    }
-    if (error.type() != QSqlError::NoError)
-        throw DatabaseError(error);
+    std::vector<Row> batch = readReverse(count, &ended);
     const int read = int(batch.size());
     rows.insert(rows.begin(), std::make_move_iterator(batch.rbegin()), std::make_move_iterator(batch.rend()));
     base -= read;
@@ -551,16 +562,8 @@ bool Query::Private::loadAround(int row, bool mayReshape)
     }
     base = start;
     forwardAtEnd = true;
-    if (total < 0 && start > reach) {
-        // Rows passed beyond what the views were told exist: they are told now.
-        const bool announce = active && notifying();
-        const int told = reach;
-        if (announce)
-            emit q->rowsAboutToBeInserted(told, start - 1);
-        reach = start;
-        if (announce)
-            emit q->rowsInserted(told, start - 1);
-    }
+    if (total < 0 && start > reach)
+        extendReach(start); // rows passed beyond what the views were told exist
     fetch(stop - start);
     return true;
 }
@@ -572,25 +575,8 @@ void Query::Private::jumpToEnd()
         settle(countRows());
         return;
     }
-    const int columns = int(fields.size());
-    std::vector<Row> batch;
-    QSqlError error;
     bool ended = false;
-    while (int(batch.size()) < std::min(windowSize, JumpRows)) {
-        if (!reverse->next()) {
-            ended = true;
-            error = reverse->lastError();
-            closeReverse();
-            break;
-        }
-        Row row;
-        row.values.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row.values.append(reverse->value(i));
-        batch.push_back(std::move(row));
-    }
-    if (error.type() != QSqlError::NoError)
-        throw DatabaseError(error);
+    std::vector<Row> batch = readReverse(std::min(windowSize, JumpRows), &ended);
     const int read = int(batch.size());
     fire(q->beforeScroll);
     notifyAboutToReset();

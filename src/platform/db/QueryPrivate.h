@@ -79,6 +79,12 @@ struct Query::Private
     bool holdCurrent();
     int readForward(int count, bool announce);
     int readBackward(int count);
+    // The views are told of the rows from `reach` up to `to` (beyond reach).
+    void extendReach(int to);
+    // The statement's current record as a row.
+    Row rowOf(const QSqlQuery& statement) const;
+    // Up to `count` rows of the reversed statement, in its order; at its end (*ended) it is closed.
+    std::vector<Row> readReverse(int count, bool* ended);
     int skip(QSqlQuery& cursor, int count, bool* ended);
     bool loadAround(int row, bool mayReshape);
     bool runReverse();

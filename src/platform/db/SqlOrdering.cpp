@@ -1,5 +1,7 @@
 #include "SqlOrdering.h"
 
+#include "SqlScan.h"
+
 #include <QList>
 
 #include <algorithm>
@@ -7,11 +9,6 @@
 namespace db {
 
 namespace {
-
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#');
-}
 
 enum class Kind
 {
@@ -31,22 +28,6 @@ struct Token
     int depth; // parentheses around it
 };
 
-qsizetype skipQuoted(const QString& sql, qsizetype start, QChar quote)
-{
-    qsizetype i = start + 1;
-    while (i < sql.size()) {
-        if (sql[i] == quote) {
-            if (i + 1 < sql.size() && sql[i + 1] == quote) {
-                i += 2;
-                continue;
-            }
-            return i + 1;
-        }
-        ++i;
-    }
-    return sql.size();
-}
-
 // The statement's tokens; comments and blanks are left out.
 QList<Token> tokens(const QString& sql)
 {
@@ -56,40 +37,17 @@ QList<Token> tokens(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        const QChar next = i + 1 < n ? sql[i + 1] : QChar();
         const qsizetype start = i;
+        SqlSkipped skipped = SqlSkipped::Nothing;
+        const qsizetype past = skipQuotedOrComment(sql, i, &skipped);
         if (c.isSpace()) {
             ++i;
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const qsizetype end = sql.indexOf(QLatin1Char('\n'), i);
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if ((c == QLatin1Char('q') || c == QLatin1Char('Q')) && next == QLatin1Char('\'') &&
-                   i + 2 < n) {
-            QChar close = sql[i + 2];
-            if (close == QLatin1Char('['))
-                close = QLatin1Char(']');
-            else if (close == QLatin1Char('{'))
-                close = QLatin1Char('}');
-            else if (close == QLatin1Char('<'))
-                close = QLatin1Char('>');
-            else if (close == QLatin1Char('('))
-                close = QLatin1Char(')');
-            i = n;
-            for (qsizetype j = start + 3; j + 1 < n; ++j) {
-                if (sql[j] == close && sql[j + 1] == QLatin1Char('\'')) {
-                    i = j + 2;
-                    break;
-                }
-            }
-            result.append({Kind::Quoted, start, i, depth});
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            i = skipQuoted(sql, i, c);
-            result.append({Kind::Quoted, start, i, depth});
-        } else if (isNameChar(c)) {
-            while (i < n && isNameChar(sql[i]))
+        } else if (skipped != SqlSkipped::Nothing) {
+            i = past;
+            if (skipped == SqlSkipped::Quoted)
+                result.append({Kind::Quoted, start, i, depth});
+        } else if (isSqlNameChar(c)) {
+            while (i < n && isSqlNameChar(sql[i]))
                 ++i;
             result.append({Kind::Word, start, i, depth});
         } else if (c == QLatin1Char('(')) {
