@@ -15,7 +15,8 @@
 //      (Q_Origem), the destination company's database link and the receipt in its database
 //      (Q_Destino);
 //   9. the applied update of the item.
-// The transaction's BEGIN and COMMIT are the connection's own, not statements.
+// The transaction's BEGIN and COMMIT are the connection's own, not statements. The editor then closes,
+// and the reference closes a plain dialog likewise.
 
 #include "BenchCommon.h"
 #include "HostSession.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -347,12 +349,30 @@ Outcome itemSaveOn(Context& context, const QString& folder)
                 note(QStringLiteral("  sent by the save: ") + statement.simplified().left(110));
             unattended.check();
 
+            // The item editor closes once it has saved; the reference closes a dialog of its own
+            // after its statements too: a plain one holding the quantity's line edit, opened and
+            // active before the run as the item editor is.
+            QDialog rawEditor(dialog);
+            auto* rawQuantity = new QLineEdit(&rawEditor);
+            auto openRawEditor = [&] {
+                rawEditor.show();
+                QApplication::setActiveWindow(&rawEditor);
+                if (!QTest::qWaitForWindowActive(&rawEditor))
+                    fail(QStringLiteral("the reference's dialog did not become active"));
+                rawQuantity->setFocus(Qt::OtherFocusReason);
+            };
+
             int run = 0;
             const double r = ratio(
                 context.quickRuns(), [&] { return saveItem(*editor, item, 1 + ++run % 7).nanoseconds; },
                 [&] {
                     const int quantidade = 1 + ++run % 7;
-                    return timed([&] { rawSave(raw, saved, quantidade); });
+                    openRawEditor();
+                    rawQuantity->setText(QString::number(quantidade));
+                    return timed([&] {
+                        rawSave(raw, saved, quantidade);
+                        rawEditor.done(QDialog::Accepted);
+                    });
                 });
             unattended.check();
             const QStringList twice = repeated(statements);

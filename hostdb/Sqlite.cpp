@@ -9,9 +9,39 @@ namespace hostdb {
 
 namespace sqlvalue {
 
+QByteArray dateTimeBytes(const QDateTime& dt)
+{
+    if (!dt.isValid())
+        return {};
+    const QDate date = dt.date();
+    const QTime time = dt.time();
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    // Written digit by digit: this runs for every date bound to a statement or returned by a
+    // server function, and QDateTime::toString parses its format each time.
+    char text[19];
+    auto digits = [&text](int at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    digits(0, year, 4);
+    text[4] = '-';
+    digits(5, date.month(), 2);
+    text[7] = '-';
+    digits(8, date.day(), 2);
+    text[10] = ' ';
+    digits(11, time.hour(), 2);
+    text[13] = ':';
+    digits(14, time.minute(), 2);
+    text[16] = ':';
+    digits(17, time.second(), 2);
+    return QByteArray(text, sizeof text);
+}
+
 QString dateTimeText(const QDateTime& dt)
 {
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString::fromLatin1(dateTimeBytes(dt));
 }
 
 bool looksLikeDateTime(const char* s, int n)
@@ -36,6 +66,12 @@ QDateTime parseDateTime(const QString& text)
     if (!looksLikeDateTime(utf8.constData(), int(utf8.size())))
         return {};
     return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A QDateTime or a QDate (at the start of its day) in the stored form.
+static QByteArray dateBytesOf(const QVariant& value)
+{
+    return dateTimeBytes(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
 }
 
 void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
@@ -75,13 +111,14 @@ void bind(sqlite3_stmt* stmt, int index, const QVariant& value)
         return;
     }
     case QMetaType::QDateTime:
-        sqlite3_bind_text(stmt, index, dateTimeText(value.toDateTime()).toUtf8().constData(), -1,
-                          SQLITE_TRANSIENT);
+    case QMetaType::QDate: {
+        const QByteArray text = dateBytesOf(value);
+        if (text.isEmpty())
+            sqlite3_bind_null(stmt, index); // an invalid date: no date, as empty text
+        else
+            sqlite3_bind_text(stmt, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         return;
-    case QMetaType::QDate:
-        sqlite3_bind_text(stmt, index, dateTimeText(value.toDate().startOfDay()).toUtf8().constData(), -1,
-                          SQLITE_TRANSIENT);
-        return;
+    }
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         if (bytes.isEmpty())
@@ -172,12 +209,14 @@ void result(sqlite3_context* ctx, const QVariant& value)
         sqlite3_result_double(ctx, value.toDouble());
         return;
     case QMetaType::QDateTime:
-        sqlite3_result_text(ctx, dateTimeText(value.toDateTime()).toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    case QMetaType::QDate: {
+        const QByteArray text = dateBytesOf(value);
+        if (text.isEmpty())
+            sqlite3_result_null(ctx);
+        else
+            sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
         return;
-    case QMetaType::QDate:
-        sqlite3_result_text(ctx, dateTimeText(value.toDate().startOfDay()).toUtf8().constData(), -1,
-                            SQLITE_TRANSIENT);
-        return;
+    }
     case QMetaType::QByteArray: {
         const QByteArray b = value.toByteArray();
         sqlite3_result_blob(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);

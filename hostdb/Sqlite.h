@@ -15,6 +15,8 @@ namespace hostdb {
 // empty text is NULL (as in Oracle), Booleans are 0/1.
 namespace sqlvalue {
 QString dateTimeText(const QDateTime& dt);
+// The same as UTF-8, as SQLite takes it.
+QByteArray dateTimeBytes(const QDateTime& dt);
 // A text in the stored date form, or an invalid QDateTime.
 QDateTime parseDateTime(const QString& text);
 bool looksLikeDateTime(const char* text, int length);

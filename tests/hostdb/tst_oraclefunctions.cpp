@@ -37,6 +37,50 @@ private:
     }
 
 private slots:
+    // Dates travel as text in the stored form, bound to a statement or returned by a function,
+    // written exactly as QDateTime writes that form.
+    void datesTravelInTheStoredForm_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("stored");
+        const QDate day(2026, 12, 17);
+        QTest::newRow("date and time") << QVariant(QDateTime(day, QTime(9, 5, 7))) << "2026-12-17 09:05:07";
+        QTest::newRow("midnight") << QVariant(day.startOfDay()) << "2026-12-17 00:00:00";
+        QTest::newRow("last second") << QVariant(QDateTime(day, QTime(23, 59, 59, 999))) << "2026-12-17 23:59:59";
+        QTest::newRow("a date alone") << QVariant(QDate(2024, 2, 29)) << "2024-02-29 00:00:00";
+        QTest::newRow("early year") << QVariant(QDateTime(QDate(987, 1, 2), QTime(3, 4, 5))) << "0987-01-02 03:04:05";
+        QTest::newRow("year one") << QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0))) << "0001-01-01 00:00:00";
+        QTest::newRow("year 9999") << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)))
+                                   << "9999-12-31 23:59:59";
+        QTest::newRow("beyond 9999, as Qt writes it")
+            << QVariant(QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)))
+            << QDateTime(QDate(12345, 6, 7), QTime(8, 9, 10)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QTest::newRow("invalid: null") << QVariant(QDateTime()) << "<null>";
+    }
+
+    void datesTravelInTheStoredForm()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, stored);
+        Statement bound(m_db, QStringLiteral("SELECT ?1"));
+        sqlvalue::bind(bound.handle(), 1, value);
+        QVERIFY(bound.next());
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(bound.handle(), 0));
+        QCOMPARE(text ? QString::fromUtf8(text) : QStringLiteral("<null>"), stored);
+
+        // A function that returns the value hands back the same text.
+        sqlite3_create_function_v2(
+            m_db, "ECO_DATA", 0, SQLITE_UTF8, &value,
+            [](sqlite3_context* ctx, int, sqlite3_value**) {
+                sqlvalue::result(ctx, *static_cast<const QVariant*>(sqlite3_user_data(ctx)));
+            },
+            nullptr, nullptr, nullptr);
+        QCOMPARE(evaluate(QStringLiteral("ECO_DATA()")).first, stored);
+        QCOMPARE(sqlvalue::dateTimeText(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
+                                                                           : value.toDateTime()),
+                 stored == QLatin1String("<null>") ? QString() : stored);
+    }
+
     void init()
     {
         QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);

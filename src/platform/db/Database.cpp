@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace db {
 
@@ -15,6 +16,9 @@ QHash<QString, Database*>& registry()
     static QHash<QString, Database*> databases;
     return databases;
 }
+
+// Enough for the statements of one routine and those of the screens around it.
+constexpr size_t MaxIdleCursors = 16;
 
 QString registryKey(const QString& name)
 {
@@ -103,12 +107,14 @@ void Database::attach(const QString& qtConnectionName)
         throw DatabaseError(QStringLiteral("A conexão '%1' não está aberta").arg(qtConnectionName));
     if (!m_ownName.isEmpty())
         closeOwnConnection();
+    dropIdleCursors();
     m_attachedName = qtConnectionName;
     m_inTransaction = false;
 }
 
 void Database::detach()
 {
+    dropIdleCursors();
     m_attachedName.clear();
     m_inTransaction = false;
 }
@@ -235,6 +241,32 @@ void Database::unprepareDatasets()
     for (Query* query : prepared)
         query->unprepare();
     m_prepared.clear();
+    dropIdleCursors();
+}
+
+std::unique_ptr<QSqlQuery> Database::takeIdleCursor(const QString& connection, const QString& text)
+{
+    for (auto it = m_idleCursors.rbegin(); it != m_idleCursors.rend(); ++it) {
+        if (it->text == text && it->connection == connection) {
+            std::unique_ptr<QSqlQuery> cursor = std::move(it->cursor);
+            m_idleCursors.erase(std::next(it).base());
+            return cursor;
+        }
+    }
+    return nullptr;
+}
+
+void Database::keepIdleCursor(const QString& connection, const QString& text, std::unique_ptr<QSqlQuery> cursor)
+{
+    cursor->finish();
+    if (m_idleCursors.size() >= MaxIdleCursors)
+        m_idleCursors.erase(m_idleCursors.begin());
+    m_idleCursors.push_back({connection, text, std::move(cursor)});
+}
+
+void Database::dropIdleCursors()
+{
+    m_idleCursors.clear();
 }
 
 void Database::closeOwnConnection()

@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <vector>
+
+class QSqlQuery;
 
 namespace db {
 
@@ -72,6 +76,9 @@ public:
     // Closes every open query that runs on this database.
     void closeDatasets();
     QList<Query*> openDatasets() const { return m_datasets; }
+    // Prepared cursors left by queries that let their statement go, kept for the next query that
+    // runs the same text on the same connection.
+    int idleCursors() const { return int(m_idleCursors.size()); }
 
 private:
     friend class Query;
@@ -79,6 +86,13 @@ private:
     void unregisterDataset(Query* query);
     void closeOwnConnection();
     void unprepareDatasets();
+    // Idle prepared cursors: a query that lets its statement go leaves the cursor here, and the
+    // next query that prepares the same text on the same connection takes it instead of preparing
+    // again (routines run the same few statements through short-lived queries). The most recent
+    // are kept; all are dropped with the connection.
+    std::unique_ptr<QSqlQuery> takeIdleCursor(const QString& connection, const QString& text);
+    void keepIdleCursor(const QString& connection, const QString& text, std::unique_ptr<QSqlQuery> cursor);
+    void dropIdleCursors();
 
     QString m_name;
     QStringList m_params;
@@ -90,6 +104,13 @@ private:
     bool m_inTransaction = false;
     QList<Query*> m_datasets; // open queries
     QList<Query*> m_prepared; // queries holding a prepared statement on the connection
+    struct IdleCursor
+    {
+        QString connection;
+        QString text;
+        std::unique_ptr<QSqlQuery> cursor;
+    };
+    std::vector<IdleCursor> m_idleCursors; // the most recently left last
 };
 
 } // namespace db

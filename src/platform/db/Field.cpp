@@ -42,13 +42,18 @@ void Field::setValue(const QVariant& value)
         d.fail(QStringLiteral("o registro não está em edição (campo '%1')").arg(displayLabel()));
     if (m_readOnly)
         d.fail(QStringLiteral("Campo '%1' não pode ser modificado").arg(displayLabel()));
-    d.buffer[m_index] = coerceValue(value, m_type, QStringLiteral("o campo '%1'").arg(displayLabel()));
+    d.buffer[m_index] = coerceValue(value, m_type, owner());
     if (isBlob())
         m_modified = true;
     if (d.notifying()) {
         emit m_query->fieldChanged(this);
         emit m_query->rowsChanged(d.current, d.current);
     }
+}
+
+ValueOwner Field::owner() const
+{
+    return [this] { return QStringLiteral("o campo '%1'").arg(displayLabel()); };
 }
 
 QVariant Field::oldValue() const
@@ -76,7 +81,7 @@ void Field::setAsString(const QString& text)
 
 int Field::asInteger() const
 {
-    return coerceValue(value(), FieldType::Integer, QStringLiteral("o campo '%1'").arg(displayLabel()))
+    return coerceValue(value(), FieldType::Integer, owner())
         .toInt();
 }
 
@@ -87,7 +92,7 @@ void Field::setAsInteger(int value)
 
 double Field::asFloat() const
 {
-    return coerceValue(value(), FieldType::Float, QStringLiteral("o campo '%1'").arg(displayLabel()))
+    return coerceValue(value(), FieldType::Float, owner())
         .toDouble();
 }
 
@@ -98,7 +103,7 @@ void Field::setAsFloat(double value)
 
 QDateTime Field::asDateTime() const
 {
-    return coerceValue(value(), FieldType::DateTime, QStringLiteral("o campo '%1'").arg(displayLabel()))
+    return coerceValue(value(), FieldType::DateTime, owner())
         .toDateTime();
 }
 
@@ -109,7 +114,7 @@ void Field::setAsDateTime(const QDateTime& value)
 
 bool Field::asBoolean() const
 {
-    return coerceValue(value(), FieldType::Boolean, QStringLiteral("o campo '%1'").arg(displayLabel()))
+    return coerceValue(value(), FieldType::Boolean, owner())
         .toBool();
 }
 

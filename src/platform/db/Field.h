@@ -37,6 +37,8 @@ public:
     bool visible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
     QString displayLabel() const { return m_label.isEmpty() ? m_name : m_label; }
+    // The field as an error message names it: "o campo 'Quantidade'", worded when asked.
+    ValueOwner owner() const;
     void setDisplayLabel(const QString& label) { m_label = label; }
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString& format) { m_displayFormat = format; }

@@ -138,14 +138,14 @@ QVariant nullValue(FieldType type)
 
 namespace {
 
-[[noreturn]] void invalidValue(const QVariant& value, const QString& what)
+[[noreturn]] void invalidValue(const QVariant& value, const ValueOwner& what)
 {
     // The message shows what was typed, but a pasted page of text would bury the message itself.
     constexpr qsizetype Shown = 40;
     QString text = valueToText(value);
     if (text.size() > Shown)
         text = text.left(text.at(Shown - 1).isHighSurrogate() ? Shown - 1 : Shown) + QStringLiteral("…");
-    throw DatabaseError(QStringLiteral("'%1' não é um valor válido para %2").arg(text, what));
+    throw DatabaseError(QStringLiteral("'%1' não é um valor válido para %2").arg(text, what()));
 }
 
 bool isNumberVariant(const QVariant& value)
@@ -171,7 +171,7 @@ bool isNumberVariant(const QVariant& value)
     }
 }
 
-double toNumber(const QVariant& value, const QString& what)
+double toNumber(const QVariant& value, const ValueOwner& what)
 {
     if (isNumberVariant(value))
         return value.toDouble();
@@ -181,7 +181,7 @@ double toNumber(const QVariant& value, const QString& what)
     invalidValue(value, what);
 }
 
-QDateTime toDateTime(const QVariant& value, const QString& what)
+QDateTime toDateTime(const QVariant& value, const ValueOwner& what)
 {
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
@@ -203,6 +203,11 @@ QDateTime toDateTime(const QVariant& value, const QString& what)
 } // namespace
 
 QVariant coerceValue(const QVariant& value, FieldType type, const QString& what)
+{
+    return coerceValue(value, type, ValueOwner([&what] { return what; }));
+}
+
+QVariant coerceValue(const QVariant& value, FieldType type, const ValueOwner& what)
 {
     if (value.isNull())
         return nullValue(type);

@@ -3,6 +3,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
+
 namespace db {
 
 // Data type of a field or a parameter. Every numeric column that the host's driver reports is
@@ -38,8 +40,11 @@ FieldType fieldTypeOfValue(const QVariant& value);
 bool isBlobType(FieldType type);
 bool isNumericType(FieldType type);
 bool isDateType(FieldType type);
+// What a value belongs to, for an error message ("o campo 'Quantidade'"); called only to word one.
+using ValueOwner = std::function<QString()>;
 // The value converted to the variant type that represents `type` (null stays a typed null).
 // Throws DatabaseError naming `what` when a non-empty value cannot be converted.
+QVariant coerceValue(const QVariant& value, FieldType type, const ValueOwner& what);
 QVariant coerceValue(const QVariant& value, FieldType type, const QString& what);
 // A typed null of `type`, for binding.
 QVariant nullValue(FieldType type);

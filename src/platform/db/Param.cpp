@@ -46,9 +46,14 @@ void Param::setAsString(const QString& value)
     m_value = value;
 }
 
+ValueOwner Param::owner() const
+{
+    return [this] { return describe(m_name); };
+}
+
 int Param::asInteger() const
 {
-    return coerceValue(m_value, FieldType::Integer, describe(m_name)).toInt();
+    return coerceValue(m_value, FieldType::Integer, owner()).toInt();
 }
 
 void Param::setAsInteger(int value)
@@ -59,7 +64,7 @@ void Param::setAsInteger(int value)
 
 double Param::asFloat() const
 {
-    return coerceValue(m_value, FieldType::Float, describe(m_name)).toDouble();
+    return coerceValue(m_value, FieldType::Float, owner()).toDouble();
 }
 
 void Param::setAsFloat(double value)
@@ -70,7 +75,7 @@ void Param::setAsFloat(double value)
 
 QDateTime Param::asDateTime() const
 {
-    return coerceValue(m_value, FieldType::DateTime, describe(m_name)).toDateTime();
+    return coerceValue(m_value, FieldType::DateTime, owner()).toDateTime();
 }
 
 void Param::setAsDateTime(const QDateTime& value)
@@ -86,7 +91,7 @@ QVariant Param::boundValue() const
     // A String parameter is bound as written, empty text included: the server decides.
     if (m_type == FieldType::String && m_value.metaType().id() == QMetaType::QString)
         return m_value;
-    return coerceValue(m_value, m_type, describe(m_name));
+    return coerceValue(m_value, m_type, owner());
 }
 
 } // namespace db

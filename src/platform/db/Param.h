@@ -45,11 +45,13 @@ public:
 private:
     friend class Query;
     explicit Param(const QString& name) : m_name(name) {}
+    ValueOwner owner() const;
 
     QString m_name;
     FieldType m_type = FieldType::Unknown;
     QVariant m_value;
     QStringList m_spellings;
+    QStringList m_placeholders; // the spellings with their colon, as bound
 };
 
 } // namespace db

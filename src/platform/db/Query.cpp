@@ -50,6 +50,8 @@ QString Query::Private::name() const
 
 Database& Query::Private::resolveDatabase()
 {
+    if (database)
+        return *database;
     Database& found = Database::byName(databaseName);
     database = &found;
     return found;
@@ -122,6 +124,7 @@ void Query::Private::releaseRetiredFields()
 
 void Query::Private::statementChanged()
 {
+    joinedText.reset();
     if (sqlUpdateDepth > 0) {
         sqlChangedWhileUpdating = true;
         return;
@@ -139,8 +142,10 @@ void Query::Private::parseParams()
         };
         auto seen = std::find_if(next.begin(), next.end(), named);
         if (seen != next.end()) {
-            if (!(*seen)->m_spellings.contains(occurrence.name))
+            if (!(*seen)->m_spellings.contains(occurrence.name)) {
                 (*seen)->m_spellings.append(occurrence.name);
+                (*seen)->m_placeholders.append(QLatin1Char(':') + occurrence.name);
+            }
             continue;
         }
         std::unique_ptr<Param> param;
@@ -152,6 +157,7 @@ void Query::Private::parseParams()
             param.reset(new Param(occurrence.name));
         }
         param->m_spellings = QStringList{occurrence.name};
+        param->m_placeholders = QStringList{QLatin1Char(':') + occurrence.name};
         next.push_back(std::move(param));
     }
     params = std::move(next);
@@ -164,6 +170,8 @@ void Query::Private::bindParams()
 
 void Query::Private::releaseStatements()
 {
+    if (cursor && database && !preparedText.isEmpty())
+        database->keepIdleCursor(preparedConnection, preparedText, std::move(cursor));
     cursor.reset();
     cursorOpen = false;
     closeReverse();
@@ -174,6 +182,7 @@ void Query::Private::releaseStatements()
     for (UpdateStatement* statement : {&insertStatement, &modifyStatement, &deleteStatement}) {
         statement->query.reset();
         statement->text.clear();
+        statement->lines.clear();
         statement->connection.clear();
     }
     if (database)
@@ -413,7 +422,7 @@ void Query::Private::runForward()
         cursor->finish();
     cursorOpen = false;
     bindParams();
-    if (!SqlTrace::exec(*cursor, preparedConnection, preparedText, q->boundValues()))
+    if (!SqlTrace::exec(*cursor, preparedConnection, preparedText, [this] { return q->boundValues(); }))
         throw DatabaseError(cursor->lastError());
     cursorOpen = true;
 }
@@ -435,7 +444,7 @@ bool Query::Private::runReverse()
     }
     closeReverse();
     q->bindParams(*reverse);
-    if (!SqlTrace::exec(*reverse, preparedConnection, reverseText, q->boundValues()))
+    if (!SqlTrace::exec(*reverse, preparedConnection, reverseText, [this] { return q->boundValues(); }))
         throw DatabaseError(reverse->lastError());
     reverseOpen = true;
     return true;
@@ -617,7 +626,7 @@ int Query::Private::countRows()
     if (!SqlTrace::prepare(statement, connection.connectionName(), text))
         throw DatabaseError(statement.lastError());
     q->bindParams(statement);
-    if (!SqlTrace::exec(statement, connection.connectionName(), text, q->boundValues()))
+    if (!SqlTrace::exec(statement, connection.connectionName(), text, [this] { return q->boundValues(); }))
         throw DatabaseError(statement.lastError());
     if (!statement.next()) {
         const QSqlError error = statement.lastError();
@@ -814,13 +823,14 @@ Query::Private::UpdateStatement& Query::Private::updateStatement(UpdateStatus ki
     const QStringList lines = kind == UpdateStatus::Inserted   ? updateObject->insertSql()
                               : kind == UpdateStatus::Modified ? updateObject->modifySql()
                                                                : updateObject->deleteSql();
-    const QString text = UpdateSql::joined(lines);
     Database& db = resolveDatabase();
     QSqlDatabase connection = db.connection();
-    if (statement.query && statement.text == text && statement.connection == connection.connectionName())
+    if (statement.query && statement.lines == lines && statement.connection == connection.connectionName())
         return statement;
+    const QString text = UpdateSql::joined(lines);
     statement.query.reset();
     statement.text.clear();
+    statement.lines.clear();
     if (text.trimmed().isEmpty())
         return statement;
     auto query = std::make_unique<QSqlQuery>(connection);
@@ -828,8 +838,12 @@ Query::Private::UpdateStatement& Query::Private::updateStatement(UpdateStatus ki
         throw DatabaseError(query->lastError());
     statement.query = std::move(query);
     statement.text = text;
+    statement.lines = lines;
     statement.connection = connection.connectionName();
     statement.parameters = parseParameters(text);
+    statement.placeholders.clear();
+    for (const ParameterOccurrence& parameter : std::as_const(statement.parameters))
+        statement.placeholders.append(QLatin1Char(':') + parameter.name);
     if (!db.m_prepared.contains(q))
         db.m_prepared.append(q);
     return statement;
@@ -850,8 +864,7 @@ QVariant Query::Private::boundFieldValue(const QString& name, const QList<QVaria
     }
     if (!field)
         return QVariant();
-    return coerceValue(values->value(field->index()), field->dataType(),
-                       QStringLiteral("o campo '%1'").arg(field->displayLabel()));
+    return coerceValue(values->value(field->index()), field->dataType(), field->owner());
 }
 
 void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValues,
@@ -863,12 +876,13 @@ void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValu
     if (!statement.query)
         return; // no statement for this kind of change: nothing to write
     SqlTrace::Binds binds;
-    for (const ParameterOccurrence& parameter : std::as_const(statement.parameters)) {
-        const QVariant value = boundFieldValue(parameter.name, newValues, oldValues);
-        statement.query->bindValue(QLatin1Char(':') + parameter.name, value);
-        if (std::none_of(binds.cbegin(), binds.cend(),
-                         [&](const auto& b) { return b.first == parameter.name; }))
-            binds.append({parameter.name, value});
+    const bool traced = SqlTrace::enabled();
+    for (int i = 0; i < statement.parameters.size(); ++i) {
+        const QString& name = statement.parameters.at(i).name;
+        const QVariant value = boundFieldValue(name, newValues, oldValues);
+        statement.query->bindValue(statement.placeholders.at(i), value);
+        if (traced && std::none_of(binds.cbegin(), binds.cend(), [&](const auto& b) { return b.first == name; }))
+            binds.append({name, value});
     }
     if (!SqlTrace::exec(*statement.query, statement.connection, statement.text, binds))
         throw DatabaseError(statement.query->lastError());
@@ -889,6 +903,8 @@ Query::~Query()
     if (d->database) {
         d->database->unregisterDataset(this);
         d->database->m_prepared.removeAll(this);
+        if (d->cursor && !d->preparedText.isEmpty())
+            d->database->keepIdleCursor(d->preparedConnection, d->preparedText, std::move(d->cursor));
     }
     d->cursor.reset();
 }
@@ -905,6 +921,7 @@ void Query::setDatabaseName(const QString& name)
     close();
     unprepare();
     d->databaseName = name;
+    d->database = nullptr;
 }
 
 Database* Query::database() const
@@ -931,7 +948,9 @@ QString Query::line(int index) const
 
 QString Query::text() const
 {
-    return UpdateSql::joined(d->lines);
+    if (!d->joinedText)
+        d->joinedText = UpdateSql::joined(d->lines);
+    return *d->joinedText;
 }
 
 void Query::setSql(const QStringList& lines)
@@ -1053,8 +1072,8 @@ void Query::bindParams(QSqlQuery& statement) const
 {
     for (const auto& param : d->params) {
         const QVariant value = param->boundValue();
-        for (const QString& spelling : std::as_const(param->m_spellings))
-            statement.bindValue(QLatin1Char(':') + spelling, value);
+        for (const QString& placeholder : std::as_const(param->m_placeholders))
+            statement.bindValue(placeholder, value);
     }
 }
 
@@ -1079,10 +1098,13 @@ void Query::prepare()
         d->fail(QStringLiteral("a instrução SQL está vazia"));
     close();
     d->releaseStatements();
-    auto cursor = std::make_unique<QSqlQuery>(connection);
-    cursor->setForwardOnly(true);
-    if (!SqlTrace::prepare(*cursor, connection.connectionName(), statement))
-        throw DatabaseError(cursor->lastError());
+    std::unique_ptr<QSqlQuery> cursor = db.takeIdleCursor(connection.connectionName(), statement);
+    if (!cursor) {
+        cursor = std::make_unique<QSqlQuery>(connection);
+        cursor->setForwardOnly(true);
+        if (!SqlTrace::prepare(*cursor, connection.connectionName(), statement))
+            throw DatabaseError(cursor->lastError());
+    }
     d->cursor = std::move(cursor);
     d->preparedText = statement;
     d->preparedConnection = connection.connectionName();
@@ -1107,7 +1129,7 @@ void Query::open()
     d->fire(beforeOpen);
     prepare();
     d->bindParams();
-    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, boundValues()))
+    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, [this] { return boundValues(); }))
         throw DatabaseError(d->cursor->lastError());
     if (!d->cursor->isSelect()) {
         d->cursor->finish();
@@ -1213,7 +1235,7 @@ int Query::execSQL()
     close();
     prepare();
     d->bindParams();
-    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, boundValues()))
+    if (!SqlTrace::exec(*d->cursor, d->preparedConnection, d->preparedText, [this] { return boundValues(); }))
         throw DatabaseError(d->cursor->lastError());
     d->rowsAffected = d->cursor->numRowsAffected();
     d->cursor->finish();
@@ -1496,7 +1518,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value, int options)
             return options & PartialKey ? text.startsWith(wantedText, sensitivity)
                                         : text.compare(wantedText, sensitivity) == 0;
         }
-        const QString what = QStringLiteral("o campo '%1'").arg(key.displayLabel());
+        const ValueOwner what = key.owner();
         return QVariant::compare(coerceValue(candidate, key.dataType(), what),
                                  coerceValue(value, key.dataType(), what)) == QPartialOrdering::Equivalent;
     };
@@ -1709,6 +1731,7 @@ void Query::setUpdateObject(UpdateSql* updateObject)
          {&d->insertStatement, &d->modifyStatement, &d->deleteStatement}) {
         statement->query.reset();
         statement->text.clear();
+        statement->lines.clear();
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSqlQuery>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -41,9 +42,11 @@ struct Query::Private
     struct UpdateStatement
     {
         QString text;
+        QStringList lines; // as given, to tell a changed statement without joining it
         QString connection;
         std::unique_ptr<QSqlQuery> query;
         QList<ParameterOccurrence> parameters;
+        QStringList placeholders; // the parameters with their colon, in the same order
     };
 
     explicit Private(Query* query) : q(query) {}
@@ -128,6 +131,7 @@ struct Query::Private
     QPointer<Database> database;
 
     QStringList lines;
+    mutable std::optional<QString> joinedText; // lines joined, until they change
     int sqlUpdateDepth = 0;
     bool sqlChangedWhileUpdating = false;
     std::vector<std::unique_ptr<Param>> params;

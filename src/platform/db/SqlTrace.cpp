@@ -221,6 +221,14 @@ bool SqlTrace::prepare(QSqlQuery& statement, const QString& connection, const QS
     return ok;
 }
 
+bool SqlTrace::exec(QSqlQuery& statement, const QString& connection, const QString& text,
+                    const std::function<Binds()>& binds)
+{
+    if (!enabled())
+        return statement.exec();
+    return exec(statement, connection, text, binds());
+}
+
 bool SqlTrace::exec(QSqlQuery& statement, const QString& connection, const QString& text, const Binds& binds)
 {
     if (!enabled())

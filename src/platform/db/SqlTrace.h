@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <utility>
 
 class QSqlQuery;
@@ -34,6 +35,9 @@ public:
     // Runs a prepared statement and traces it; returns what QSqlQuery::exec() returned.
     static bool exec(QSqlQuery& statement, const QString& connection, const QString& text,
                      const Binds& binds);
+    // The same with the values asked for only when the trace is on.
+    static bool exec(QSqlQuery& statement, const QString& connection, const QString& text,
+                     const std::function<Binds()>& binds);
     // Prepares a statement; a statement the driver refuses already there is traced with its error.
     static bool prepare(QSqlQuery& statement, const QString& connection, const QString& text);
 
