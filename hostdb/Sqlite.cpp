@@ -71,7 +71,8 @@ QDateTime parseDateTime(const QString& text)
 // A QDateTime or a QDate (at the start of its day) in the stored form.
 static QByteArray dateBytesOf(const QVariant& value)
 {
-    return dateTimeBytes(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay() : value.toDateTime());
+    return dateTimeBytes(value.typeId() == QMetaType::QDate ? value.toDate().startOfDay()
+                                                            : value.toDateTime());
 }
 
 void bind(sqlite3_stmt* stmt, int index, const QVariant& value)

@@ -138,7 +138,8 @@ bool QueryDataSource::startOwnCursor()
             return false;
         m_query.bindParams(*cursor);
         // A statement that does not run again as it ran for the dataset leaves the rows to it.
-        if (!db::SqlTrace::exec(*cursor, connection.connectionName(), text, [this] { return m_query.boundValues(); }) ||
+        if (!db::SqlTrace::exec(*cursor, connection.connectionName(), text,
+                                [this] { return m_query.boundValues(); }) ||
             !cursor->isSelect() || cursor->record().count() != m_query.fieldCount())
             return false;
         m_cursor = std::move(cursor);

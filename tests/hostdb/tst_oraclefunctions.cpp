@@ -46,10 +46,13 @@ private slots:
         const QDate day(2026, 12, 17);
         QTest::newRow("date and time") << QVariant(QDateTime(day, QTime(9, 5, 7))) << "2026-12-17 09:05:07";
         QTest::newRow("midnight") << QVariant(day.startOfDay()) << "2026-12-17 00:00:00";
-        QTest::newRow("last second") << QVariant(QDateTime(day, QTime(23, 59, 59, 999))) << "2026-12-17 23:59:59";
+        QTest::newRow("last second") << QVariant(QDateTime(day, QTime(23, 59, 59, 999)))
+                                     << "2026-12-17 23:59:59";
         QTest::newRow("a date alone") << QVariant(QDate(2024, 2, 29)) << "2024-02-29 00:00:00";
-        QTest::newRow("early year") << QVariant(QDateTime(QDate(987, 1, 2), QTime(3, 4, 5))) << "0987-01-02 03:04:05";
-        QTest::newRow("year one") << QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0))) << "0001-01-01 00:00:00";
+        QTest::newRow("early year") << QVariant(QDateTime(QDate(987, 1, 2), QTime(3, 4, 5)))
+                                    << "0987-01-02 03:04:05";
+        QTest::newRow("year one") << QVariant(QDateTime(QDate(1, 1, 1), QTime(0, 0)))
+                                  << "0001-01-01 00:00:00";
         QTest::newRow("year 9999") << QVariant(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)))
                                    << "9999-12-31 23:59:59";
         QTest::newRow("beyond 9999, as Qt writes it")

@@ -256,7 +256,8 @@ std::unique_ptr<QSqlQuery> Database::takeIdleCursor(const QString& connection, c
     return nullptr;
 }
 
-void Database::keepIdleCursor(const QString& connection, const QString& text, std::unique_ptr<QSqlQuery> cursor)
+void Database::keepIdleCursor(const QString& connection, const QString& text,
+                              std::unique_ptr<QSqlQuery> cursor)
 {
     cursor->finish();
     if (m_idleCursors.size() >= MaxIdleCursors)

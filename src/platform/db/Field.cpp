@@ -81,8 +81,7 @@ void Field::setAsString(const QString& text)
 
 int Field::asInteger() const
 {
-    return coerceValue(value(), FieldType::Integer, owner())
-        .toInt();
+    return coerceValue(value(), FieldType::Integer, owner()).toInt();
 }
 
 void Field::setAsInteger(int value)
@@ -92,8 +91,7 @@ void Field::setAsInteger(int value)
 
 double Field::asFloat() const
 {
-    return coerceValue(value(), FieldType::Float, owner())
-        .toDouble();
+    return coerceValue(value(), FieldType::Float, owner()).toDouble();
 }
 
 void Field::setAsFloat(double value)
@@ -103,8 +101,7 @@ void Field::setAsFloat(double value)
 
 QDateTime Field::asDateTime() const
 {
-    return coerceValue(value(), FieldType::DateTime, owner())
-        .toDateTime();
+    return coerceValue(value(), FieldType::DateTime, owner()).toDateTime();
 }
 
 void Field::setAsDateTime(const QDateTime& value)
@@ -114,8 +111,7 @@ void Field::setAsDateTime(const QDateTime& value)
 
 bool Field::asBoolean() const
 {
-    return coerceValue(value(), FieldType::Boolean, owner())
-        .toBool();
+    return coerceValue(value(), FieldType::Boolean, owner()).toBool();
 }
 
 void Field::setAsBoolean(bool value)

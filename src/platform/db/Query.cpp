@@ -881,7 +881,8 @@ void Query::Private::runUpdate(UpdateStatus kind, const QList<QVariant>& newValu
         const QString& name = statement.parameters.at(i).name;
         const QVariant value = boundFieldValue(name, newValues, oldValues);
         statement.query->bindValue(statement.placeholders.at(i), value);
-        if (traced && std::none_of(binds.cbegin(), binds.cend(), [&](const auto& b) { return b.first == name; }))
+        if (traced &&
+            std::none_of(binds.cbegin(), binds.cend(), [&](const auto& b) { return b.first == name; }))
             binds.append({name, value});
     }
     if (!SqlTrace::exec(*statement.query, statement.connection, statement.text, binds))

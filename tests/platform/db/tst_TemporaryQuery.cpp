@@ -74,8 +74,9 @@ void tst_TemporaryQuery::runsOnTheNamedDatabase()
 
 namespace {
 
-const QStringList SelectByKey = {QStringLiteral("SELECT CARACTER FROM CLAUSULA_IN"),
-                                 QStringLiteral("WHERE CHAVE = :CHAVE OR (:CHAVE IS NULL AND CHAVE IS NULL)")};
+const QStringList SelectByKey = {
+    QStringLiteral("SELECT CARACTER FROM CLAUSULA_IN"),
+    QStringLiteral("WHERE CHAVE = :CHAVE OR (:CHAVE IS NULL AND CHAVE IS NULL)")};
 const QStringList InsertRow = {QStringLiteral("INSERT INTO CLAUSULA_IN (CHAVE, CARACTER)"),
                                QStringLiteral("VALUES (:CHAVE, :DADOS)")};
 
@@ -160,7 +161,8 @@ void tst_TemporaryQuery::idleCursorsAreKeptByTextAndBounded()
         q.open();
         QCOMPARE(q.fieldByName(QStringLiteral("N")).asInteger(), n);
     }
-    QVERIFY2(database.idleCursors() > 1 && database.idleCursors() < 40, qPrintable(QString::number(database.idleCursors())));
+    QVERIFY2(database.idleCursors() > 1 && database.idleCursors() < 40,
+             qPrintable(QString::number(database.idleCursors())));
     QCOMPARE(rowWithKey(2), QStringLiteral("dois"));
 }
 
