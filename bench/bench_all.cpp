@@ -80,12 +80,24 @@ int runChild(const QStringList& arguments)
     return value > 0 ? 0 : 1;
 }
 
+QtMessageHandler g_defaultHandler = nullptr;
+
+// The offscreen platform warns each time a window's size hints change, hundreds of times a run:
+// that line alone is dropped, every other message goes on.
+void quietHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    g_defaultHandler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(

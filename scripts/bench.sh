@@ -8,4 +8,10 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 dir=$(scripts/build.sh release | tail -n 1)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+# Qt wants a private runtime folder; on a machine without a desktop session there is none.
+if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
+    XDG_RUNTIME_DIR=${TMPDIR:-/tmp}/runtime-$(id -u)
+    mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+    export XDG_RUNTIME_DIR
+fi
 exec "$dir/bin/bench_all" "$@"
