@@ -185,7 +185,10 @@ void rawSave(RawDatabase& raw, const Saved& s, int quantidade)
     readRow(raw, conversion);
     raw.finalize(conversion);
 
-    raw.exec("BEGIN");
+    // A transaction that reads before it writes takes the write lock at its start, as SQLite advises
+    // for one that will write (and as the driver does): it never reads on a snapshot it could not
+    // write on.
+    raw.exec("BEGIN IMMEDIATE");
     sqlite3_stmt* material = raw.prepare(RawMaterial);
     sqlite3_bind_int64(material, 1, s.material);
     readRow(raw, material);
@@ -350,9 +353,10 @@ Outcome itemSaveOn(Context& context, const QString& folder)
             unattended.check();
 
             // The item editor closes once it has saved; the reference closes a dialog of its own
-            // after its statements too: a plain one holding the quantity's line edit, opened and
-            // active before the run as the item editor is.
+            // after its statements too: a plain one holding the quantity's line edit, modal, opened
+            // and active before the run as the item editor is.
             QDialog rawEditor(dialog);
+            rawEditor.setWindowModality(Qt::ApplicationModal);
             auto* rawQuantity = new QLineEdit(&rawEditor);
             auto openRawEditor = [&] {
                 rawEditor.show();
