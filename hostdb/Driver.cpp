@@ -425,7 +425,8 @@ struct Driver::Private
         if (std::find(openCursors.begin(), openCursors.end(), cursor) != openCursors.end())
             return;
         if (openCursors.empty()) {
-            cursorsSnapshot.clear();
+            if (!cursorsSnapshot.isEmpty())
+                cursorsSnapshot.clear();
             commitsAtOpen = checkedCommits = g_commits.load();
             idleSinceCheck = false;
             sinceCheck.start();
@@ -479,7 +480,7 @@ struct Driver::Private
     void cursorClosed(OpenCursor* cursor)
     {
         openCursors.erase(std::remove(openCursors.begin(), openCursors.end(), cursor), openCursors.end());
-        if (openCursors.empty())
+        if (openCursors.empty() && !cursorsSnapshot.isEmpty())
             cursorsSnapshot.clear();
     }
 
@@ -783,8 +784,11 @@ protected:
     {
         if (i < 0 || i >= m_columns)
             return QVariant();
-        if (const std::vector<QVariant>* row = keptRow())
-            return typed(i, (*row)[std::size_t(i)]);
+        if (const std::vector<QVariant>* row = keptRow()) {
+            QVariant value = (*row)[std::size_t(i)];
+            toColumnType(i, value);
+            return value;
+        }
         if (!m_stmt)
             return QVariant();
         // QSqlQuery::record() reads every column of the row, and value() reads it again: the
@@ -796,7 +800,9 @@ protected:
             std::fill(m_rowRead.begin(), m_rowRead.end(), false);
         }
         if (!m_rowRead[i]) {
-            m_row[i] = typed(i, m_values.read(m_stmt, i, m_rowAt > 0));
+            QVariant& value = m_row[i];
+            value = m_values.read(m_stmt, i, m_rowAt > 0);
+            toColumnType(i, value);
             m_rowRead[i] = true;
         }
         return m_row[i];
@@ -804,14 +810,13 @@ protected:
 
     // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
     // (Qt's default precision policy).
-    QVariant typed(int i, const QVariant& value) const
+    void toColumnType(int i, QVariant& value) const
     {
         const int type = m_shape->types[std::size_t(i)];
         if (value.isNull())
-            return QVariant(QMetaType(type));
-        if (type == QMetaType::Double && value.metaType().id() == QMetaType::LongLong)
-            return QVariant(double(value.toLongLong()));
-        return value;
+            value = QVariant(QMetaType(type));
+        else if (type == QMetaType::Double && value.metaType().id() == QMetaType::LongLong)
+            value = QVariant(double(value.toLongLong()));
     }
 
     bool isNull(int i) override
@@ -993,12 +998,16 @@ protected:
 private:
     void releaseStatement()
     {
-        finished();
-        // A result may outlive its driver (a query kept after its connection was removed).
-        if (m_stmt && driver() && m_d->db)
-            m_d->release(m_sql, m_stmt, giveBackShape());
+        m_done = true;
+        // Only a result holding a statement is among the open cursors.
+        if (m_stmt) {
+            finished();
+            // A result may outlive its driver (a query kept after its connection was removed).
+            if (driver() && m_d->db)
+                m_d->release(m_sql, m_stmt, giveBackShape());
+            m_stmt = nullptr;
+        }
         m_shapeReusable = false;
-        m_stmt = nullptr;
         m_columns = 0;
         m_rowAt = NoRow;
         m_pendingRow = false;
