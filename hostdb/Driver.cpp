@@ -169,12 +169,17 @@ public:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, i));
         case SQLITE_TEXT:
-            break;
+            return readText(stmt, i, remember);
         case SQLITE_NULL:
             return QVariant();
         default:
             return sqlvalue::column(stmt, i);
         }
+    }
+
+    // A column whose value is a text.
+    QVariant readText(sqlite3_stmt* stmt, int i, bool remember)
+    {
         const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         const int n = sqlite3_column_bytes(stmt, i);
         if (!remember || n > MaxRemembered || i >= m_count)
@@ -290,7 +295,50 @@ struct Driver::Private
         qsizetype count = 0;
         std::shared_ptr<const Translation> translation;
     };
-    QHash<QString, Placeholders> placeholders;
+    QHash<QString, std::shared_ptr<const Placeholders>> placeholders;
+    // The texts prepared last, looked at before the hash: a screen prepares the same few texts
+    // one after the other.
+    struct RecentText
+    {
+        QString text;
+        std::shared_ptr<const Placeholders> found;
+    };
+    std::array<RecentText, 4> recentTexts;
+    std::size_t nextRecentText = 0;
+
+    std::shared_ptr<const Placeholders> placeholdersOf(const QString& text)
+    {
+        for (const RecentText& recent : recentTexts) {
+            if (recent.found && recent.text == text)
+                return recent.found;
+        }
+        const auto found = placeholders.constFind(text);
+        if (found == placeholders.cend())
+            return nullptr;
+        rememberRecent(text, found.value());
+        return found.value();
+    }
+
+    void keepPlaceholders(const QString& text, std::shared_ptr<const Placeholders> found)
+    {
+        if (placeholders.size() > 2000)
+            placeholders.clear();
+        placeholders.insert(text, found);
+        rememberRecent(text, std::move(found));
+    }
+
+    void rememberRecent(const QString& text, std::shared_ptr<const Placeholders> found)
+    {
+        recentTexts[nextRecentText] = {text, std::move(found)};
+        nextRecentText = (nextRecentText + 1) % recentTexts.size();
+    }
+
+    void forgetPlaceholders()
+    {
+        placeholders.clear();
+        recentTexts = {};
+        nextRecentText = 0;
+    }
     // A select's columns as its result describes them, kept with the prepared statement while
     // SQLite has not prepared it again and for the same types the translation gave: described only
     // when no column is typed by its first value.
@@ -800,12 +848,36 @@ protected:
             std::fill(m_rowRead.begin(), m_rowRead.end(), false);
         }
         if (!m_rowRead[i]) {
-            QVariant& value = m_row[i];
-            value = m_values.read(m_stmt, i, m_rowAt > 0);
-            toColumnType(i, value);
+            m_row[i] = currentValue(i);
             m_rowRead[i] = true;
         }
         return m_row[i];
+    }
+
+    // Column i of the statement's current row, typed as toColumnType types it: numbers and NULL go
+    // to their column's type at once. Texts are remembered from the second row on.
+    QVariant currentValue(int i)
+    {
+        const int type = m_shape->types[std::size_t(i)];
+        QVariant value;
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER: {
+            const qlonglong number = sqlite3_column_int64(m_stmt, i);
+            return type == QMetaType::Double ? QVariant(double(number)) : QVariant(number);
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType(type));
+        case SQLITE_TEXT:
+            value = m_values.readText(m_stmt, i, m_rowAt > 0);
+            break;
+        default:
+            value = sqlvalue::column(m_stmt, i);
+            break;
+        }
+        toColumnType(i, value);
+        return value;
     }
 
     // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
@@ -862,16 +934,16 @@ protected:
         QSqlResultPrivate* d = d_ptr;
         if (!driver())
             return false;
-        const auto found = m_d->placeholders.constFind(query);
-        if (found == m_d->placeholders.cend()) {
+        const std::shared_ptr<const Driver::Private::Placeholders> found = m_d->placeholdersOf(query);
+        if (!found) {
             const bool prepared = QSqlResult::savePrepare(query);
-            if (m_d->placeholders.size() > 2000)
-                m_d->placeholders.clear();
-            m_d->placeholders.insert(query, {d->executedQuery, d->indexes, d->holders, d->values.size(),
-                                             prepared ? m_translation : nullptr});
+            m_d->keepPlaceholders(query, std::make_shared<const Driver::Private::Placeholders>(
+                                             Driver::Private::Placeholders{d->executedQuery, d->indexes, d->holders,
+                                                                           d->values.size(),
+                                                                           prepared ? m_translation : nullptr}));
             return prepared;
         }
-        const Driver::Private::Placeholders& p = found.value();
+        const Driver::Private::Placeholders& p = *found;
         d->clear();
         d->sql = query;
         d->indexes = p.indexes;
@@ -1522,7 +1594,7 @@ void Driver::close()
     m_d->attachedFiles.clear();
     m_d->linkUses.clear();
     m_d->translations.clear();
-    m_d->placeholders.clear();
+    m_d->forgetPlaceholders();
     m_d->linkSchemas.clear();
     setOpen(false);
     setOpenError(false);
