@@ -937,10 +937,10 @@ protected:
         const std::shared_ptr<const Driver::Private::Placeholders> found = m_d->placeholdersOf(query);
         if (!found) {
             const bool prepared = QSqlResult::savePrepare(query);
-            m_d->keepPlaceholders(query, std::make_shared<const Driver::Private::Placeholders>(
-                                             Driver::Private::Placeholders{d->executedQuery, d->indexes, d->holders,
-                                                                           d->values.size(),
-                                                                           prepared ? m_translation : nullptr}));
+            Driver::Private::Placeholders seen{d->executedQuery, d->indexes, d->holders, d->values.size(),
+                                               prepared ? m_translation : nullptr};
+            m_d->keepPlaceholders(query,
+                                  std::make_shared<const Driver::Private::Placeholders>(std::move(seen)));
             return prepared;
         }
         const Driver::Private::Placeholders& p = *found;
