@@ -306,17 +306,18 @@ struct Driver::Private
     std::array<RecentText, 4> recentTexts;
     std::size_t nextRecentText = 0;
 
-    std::shared_ptr<const Placeholders> placeholdersOf(const QString& text)
+    // What was found in a text prepared before, or null; valid until the next text is kept.
+    const Placeholders* placeholdersOf(const QString& text)
     {
         for (const RecentText& recent : recentTexts) {
             if (recent.found && recent.text == text)
-                return recent.found;
+                return recent.found.get();
         }
         const auto found = placeholders.constFind(text);
         if (found == placeholders.cend())
             return nullptr;
         rememberRecent(text, found.value());
-        return found.value();
+        return found.value().get();
     }
 
     void keepPlaceholders(const QString& text, std::shared_ptr<const Placeholders> found)
@@ -600,7 +601,7 @@ struct Driver::Private
         return stmt;
     }
 
-    void release(const QString& sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
+    void release(QString sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
     {
         if (!stmt)
             return;
@@ -608,7 +609,7 @@ struct Driver::Private
         sqlite3_clear_bindings(stmt);
         if (idle.capacity() == 0)
             idle.reserve(MaxIdle + 1);
-        idle.push_back({sql, stmt, std::move(columns)});
+        idle.push_back({std::move(sql), stmt, std::move(columns)});
         if (idle.size() > MaxIdle) {
             sqlite3_finalize(idle.front().stmt);
             idle.erase(idle.begin());
@@ -843,8 +844,10 @@ protected:
         // row's values are decoded once.
         if (m_rowAt != at()) {
             m_rowAt = at();
-            m_row.resize(m_columns);
-            m_rowRead.resize(m_columns);
+            if (m_row.size() != m_columns) {
+                m_row.resize(m_columns);
+                m_rowRead.resize(m_columns);
+            }
             std::fill(m_rowRead.begin(), m_rowRead.end(), false);
         }
         if (!m_rowRead[i]) {
@@ -934,7 +937,7 @@ protected:
         QSqlResultPrivate* d = d_ptr;
         if (!driver())
             return false;
-        const std::shared_ptr<const Driver::Private::Placeholders> found = m_d->placeholdersOf(query);
+        const Driver::Private::Placeholders* found = m_d->placeholdersOf(query);
         if (!found) {
             const bool prepared = QSqlResult::savePrepare(query);
             Driver::Private::Placeholders seen{d->executedQuery, d->indexes, d->holders, d->values.size(),
@@ -1076,7 +1079,7 @@ private:
             finished();
             // A result may outlive its driver (a query kept after its connection was removed).
             if (driver() && m_d->db)
-                m_d->release(m_sql, m_stmt, giveBackShape());
+                m_d->release(std::move(m_sql), m_stmt, giveBackShape());
             m_stmt = nullptr;
         }
         m_shapeReusable = false;
@@ -1144,7 +1147,7 @@ private:
             }
         }
         finished();
-        m_d->release(m_sql, m_stmt, giveBackShape());
+        m_d->release(std::move(m_sql), m_stmt, giveBackShape());
         m_shapeReusable = false;
         m_stmt = nullptr;
         m_keptRows = std::move(rows);
