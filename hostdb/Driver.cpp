@@ -938,14 +938,8 @@ protected:
         if (!driver())
             return false;
         const Driver::Private::Placeholders* found = m_d->placeholdersOf(query);
-        if (!found) {
-            const bool prepared = QSqlResult::savePrepare(query);
-            Driver::Private::Placeholders seen{d->executedQuery, d->indexes, d->holders, d->values.size(),
-                                               prepared ? m_translation : nullptr};
-            m_d->keepPlaceholders(query,
-                                  std::make_shared<const Driver::Private::Placeholders>(std::move(seen)));
-            return prepared;
-        }
+        if (!found)
+            return savePrepareFirst(query);
         const Driver::Private::Placeholders& p = *found;
         d->clear();
         d->sql = query;
@@ -955,6 +949,18 @@ protected:
             d->values.resize(p.count);
         d->executedQuery = p.executedQuery;
         return prepare(d->executedQuery, p.translation);
+    }
+
+    // A text not prepared before: QSqlResult finds its placeholders, which are kept for the next
+    // time.
+    Q_NEVER_INLINE bool savePrepareFirst(const QString& query)
+    {
+        QSqlResultPrivate* d = d_ptr;
+        const bool prepared = QSqlResult::savePrepare(query);
+        Driver::Private::Placeholders seen{d->executedQuery, d->indexes, d->holders, d->values.size(),
+                                           prepared ? m_translation : nullptr};
+        m_d->keepPlaceholders(query, std::make_shared<const Driver::Private::Placeholders>(std::move(seen)));
+        return prepared;
     }
 
     bool exec() override
@@ -1309,38 +1315,45 @@ private:
                     releaseStatement();
                 return;
             }
-            QSqlRecord record;
-            std::vector<int> types;
-            types.reserve(std::size_t(m_columns));
-            bool byValue = false;
-            for (int i = 0; i < m_columns; ++i) {
-                const char* declared = sqlite3_column_decltype(m_stmt, i);
-                const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
-                byValue = byValue || (!declared && !described);
-                const QMetaType type = declared       ? typeFromDeclared(declared)
-                                       : described    ? QMetaType(described)
-                                       : m_pendingRow ? typeFromValue(m_stmt, i)
-                                                      : QMetaType(QMetaType::QString);
-                QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
-                types.push_back(type.id());
-                // NUMBER(p,s) carries its precision and scale, as QOCI reports them.
-                if (declared)
-                    setNumberPrecision(field, QByteArray(declared));
-                // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
-                if (declared && (QByteArray(declared).toUpper().contains("CLOB") ||
-                                 QByteArray(declared).toUpper() == "LONG"))
-                    field.setLength(1 << 30);
-                record.append(field);
-            }
-            m_shape = std::make_shared<const Driver::Private::Columns>(
-                Driver::Private::Columns{std::move(record), std::move(types), columnTypes, reprepares});
-            m_shapeReusable = !byValue;
+            describeColumns(columnTypes, reprepares);
             if (m_done)
                 releaseStatement();
         } else {
             m_rowsAffected = sqlite3_changes(m_d->db);
             releaseStatement();
         }
+    }
+
+    // The columns of a statement its cache did not describe (its first run, or run again after
+    // SQLite prepared it again). Kept out of the path every run takes.
+    Q_NEVER_INLINE void describeColumns(const QList<int>& columnTypes, int reprepares)
+    {
+        QSqlRecord record;
+        std::vector<int> types;
+        types.reserve(std::size_t(m_columns));
+        bool byValue = false;
+        for (int i = 0; i < m_columns; ++i) {
+            const char* declared = sqlite3_column_decltype(m_stmt, i);
+            const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
+            byValue = byValue || (!declared && !described);
+            const QMetaType type = declared       ? typeFromDeclared(declared)
+                                   : described    ? QMetaType(described)
+                                   : m_pendingRow ? typeFromValue(m_stmt, i)
+                                                  : QMetaType(QMetaType::QString);
+            QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
+            types.push_back(type.id());
+            // NUMBER(p,s) carries its precision and scale, as QOCI reports them.
+            if (declared)
+                setNumberPrecision(field, QByteArray(declared));
+            // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
+            if (declared &&
+                (QByteArray(declared).toUpper().contains("CLOB") || QByteArray(declared).toUpper() == "LONG"))
+                field.setLength(1 << 30);
+            record.append(field);
+        }
+        m_shape = std::make_shared<const Driver::Private::Columns>(
+            Driver::Private::Columns{std::move(record), std::move(types), columnTypes, reprepares});
+        m_shapeReusable = !byValue;
     }
 
     // Runs a statement of a block to completion and returns the rows it changed.
