@@ -25,6 +25,7 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <QVarLengthArray>
 #include <QtSql/private/qsqldriver_p.h>
 #include <QtSql/private/qsqlresult_p.h>
 
@@ -32,8 +33,8 @@
 #include <array>
 #include <cstring>
 #include <limits>
-#include <list>
 #include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -146,20 +147,21 @@ int digits(const char* s, int count)
 // Column values as sqlvalue::column gives them, read fast: a list repeats the same few texts
 // (warehouse names, users, dates) row after row, so each column remembers its last texts with
 // their QVariant and hands out a shared copy instead of decoding and allocating again. Dates in
-// the stored form are read digit by digit instead of through QDateTime::fromString.
+// the stored form are read digit by digit instead of through QDateTime::fromString. A result of
+// one row (most of them) has nothing to repeat: texts are remembered from its second row on.
 class ColumnValues final
 {
 public:
     void reset(int columns)
     {
-        m_columns.resize(std::size_t(columns));
+        m_count = columns;
         for (Column& c : m_columns) {
             c.entries.clear();
             c.next = 0;
         }
     }
 
-    QVariant read(sqlite3_stmt* stmt, int i)
+    QVariant read(sqlite3_stmt* stmt, int i, bool remember)
     {
         switch (sqlite3_column_type(stmt, i)) {
         case SQLITE_INTEGER:
@@ -167,16 +169,23 @@ public:
         case SQLITE_FLOAT:
             return QVariant(sqlite3_column_double(stmt, i));
         case SQLITE_TEXT:
-            break;
+            return readText(stmt, i, remember);
         case SQLITE_NULL:
             return QVariant();
         default:
             return sqlvalue::column(stmt, i);
         }
+    }
+
+    // A column whose value is a text.
+    QVariant readText(sqlite3_stmt* stmt, int i, bool remember)
+    {
         const char* s = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         const int n = sqlite3_column_bytes(stmt, i);
-        if (n > MaxRemembered || std::size_t(i) >= m_columns.size())
+        if (!remember || n > MaxRemembered || i >= m_count)
             return text(s, n);
+        if (m_columns.size() < std::size_t(m_count))
+            m_columns.resize(std::size_t(m_count));
         Column& c = m_columns[std::size_t(i)];
         for (const Entry& e : c.entries) {
             if (e.bytes.size() == std::size_t(n) && e.value.isValid() &&
@@ -218,6 +227,7 @@ private:
         int next = 0;
     };
     std::vector<Column> m_columns;
+    int m_count = 0; // the columns of the statement read now
 };
 
 } // namespace
@@ -274,15 +284,62 @@ struct Driver::Private
     Session session;
     QHash<QString, std::shared_ptr<const Translation>> translations;
     // Where the placeholders of each statement text are, as QSqlResult finds them when a query is
-    // prepared: the text handed to prepare(), the placeholders by name and position, and how many.
+    // prepared: the text handed to prepare(), the placeholders by name and position, and how many;
+    // with the translation of that text once it was prepared, so that a text prepared again is
+    // looked up once.
     struct Placeholders
     {
         QString executedQuery;
         QSqlResultPrivate::IndexMap indexes;
         QSqlResultPrivate::QHolderVector holders;
         qsizetype count = 0;
+        std::shared_ptr<const Translation> translation;
     };
-    QHash<QString, Placeholders> placeholders;
+    QHash<QString, std::shared_ptr<const Placeholders>> placeholders;
+    // The texts prepared last, looked at before the hash: a screen prepares the same few texts
+    // one after the other.
+    struct RecentText
+    {
+        QString text;
+        std::shared_ptr<const Placeholders> found;
+    };
+    std::array<RecentText, 4> recentTexts;
+    std::size_t nextRecentText = 0;
+
+    // What was found in a text prepared before, or null; valid until the next text is kept.
+    const Placeholders* placeholdersOf(const QString& text)
+    {
+        for (const RecentText& recent : recentTexts) {
+            if (recent.found && recent.text == text)
+                return recent.found.get();
+        }
+        const auto found = placeholders.constFind(text);
+        if (found == placeholders.cend())
+            return nullptr;
+        rememberRecent(text, found.value());
+        return found.value().get();
+    }
+
+    void keepPlaceholders(const QString& text, std::shared_ptr<const Placeholders> found)
+    {
+        if (placeholders.size() > 2000)
+            placeholders.clear();
+        placeholders.insert(text, found);
+        rememberRecent(text, std::move(found));
+    }
+
+    void rememberRecent(const QString& text, std::shared_ptr<const Placeholders> found)
+    {
+        recentTexts[nextRecentText] = {text, std::move(found)};
+        nextRecentText = (nextRecentText + 1) % recentTexts.size();
+    }
+
+    void forgetPlaceholders()
+    {
+        placeholders.clear();
+        recentTexts = {};
+        nextRecentText = 0;
+    }
     // A select's columns as its result describes them, kept with the prepared statement while
     // SQLite has not prepared it again and for the same types the translation gave: described only
     // when no column is typed by its first value.
@@ -293,14 +350,16 @@ struct Driver::Private
         QList<int> described;
         int reprepares = 0;
     };
-    // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared).
+    // Prepared statements by SQLite text, ready for reuse (reset, bindings cleared); the one given
+    // back last is last, and is looked for first.
     struct Idle
     {
         QString sql;
         sqlite3_stmt* stmt;
         std::shared_ptr<const Columns> columns;
     };
-    std::list<Idle> idle;
+    static constexpr std::size_t MaxIdle = 64;
+    std::vector<Idle> idle;
     QSet<QString> attached; // link schema aliases attached on this connection
     // Statements that used each attached link schema: the least used goes first when a slot is needed.
     QHash<QString, qint64> linkUses;
@@ -415,7 +474,8 @@ struct Driver::Private
         if (std::find(openCursors.begin(), openCursors.end(), cursor) != openCursors.end())
             return;
         if (openCursors.empty()) {
-            cursorsSnapshot.clear();
+            if (!cursorsSnapshot.isEmpty())
+                cursorsSnapshot.clear();
             commitsAtOpen = checkedCommits = g_commits.load();
             idleSinceCheck = false;
             sinceCheck.start();
@@ -469,7 +529,7 @@ struct Driver::Private
     void cursorClosed(OpenCursor* cursor)
     {
         openCursors.erase(std::remove(openCursors.begin(), openCursors.end(), cursor), openCursors.end());
-        if (openCursors.empty())
+        if (openCursors.empty() && !cursorsSnapshot.isEmpty())
             cursorsSnapshot.clear();
     }
 
@@ -519,12 +579,12 @@ struct Driver::Private
 
     sqlite3_stmt* acquire(const QString& sql, std::shared_ptr<const Columns>* columns = nullptr)
     {
-        for (auto it = idle.begin(); it != idle.end(); ++it) {
+        for (auto it = idle.rbegin(); it != idle.rend(); ++it) {
             if (it->sql == sql) {
                 sqlite3_stmt* stmt = it->stmt;
                 if (columns)
                     *columns = std::move(it->columns);
-                idle.erase(it);
+                idle.erase(std::next(it).base());
                 return stmt;
             }
         }
@@ -541,16 +601,18 @@ struct Driver::Private
         return stmt;
     }
 
-    void release(const QString& sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
+    void release(QString sql, sqlite3_stmt* stmt, std::shared_ptr<const Columns> columns = {})
     {
         if (!stmt)
             return;
         sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        idle.push_front({sql, stmt, std::move(columns)});
-        while (idle.size() > 64) {
-            sqlite3_finalize(idle.back().stmt);
-            idle.pop_back();
+        if (idle.capacity() == 0)
+            idle.reserve(MaxIdle + 1);
+        idle.push_back({std::move(sql), stmt, std::move(columns)});
+        if (idle.size() > MaxIdle) {
+            sqlite3_finalize(idle.front().stmt);
+            idle.erase(idle.begin());
         }
     }
 
@@ -760,35 +822,6 @@ struct Driver::Private
 
 namespace {
 
-// Binds Qt's bound values to a SQLite statement: by name (":NAME", upper case) for named
-// binding, by position otherwise.
-class Binder
-{
-public:
-    Binder(const QVariantList& values, const QStringList& names) : m_values(values), m_names(names) {}
-
-    void bind(sqlite3_stmt* stmt) const
-    {
-        const int count = sqlite3_bind_parameter_count(stmt);
-        if (count == 0)
-            return;
-        for (int i = 0; i < m_values.size(); ++i) {
-            int index = 0;
-            const QString& name = m_names.at(i);
-            if (!name.isEmpty())
-                index = sqlite3_bind_parameter_index(stmt, name.toUpper().toUtf8().constData());
-            else if (i < count)
-                index = i + 1;
-            if (index > 0)
-                sqlvalue::bind(stmt, index, m_values.at(i));
-        }
-    }
-
-private:
-    const QVariantList& m_values;
-    const QStringList& m_names;
-};
-
 class Result final : public QSqlResult, private OpenCursor
 {
 public:
@@ -800,35 +833,65 @@ protected:
     {
         if (i < 0 || i >= m_columns)
             return QVariant();
-        if (const std::vector<QVariant>* row = keptRow())
-            return typed(i, (*row)[std::size_t(i)]);
+        if (const std::vector<QVariant>* row = keptRow()) {
+            QVariant value = (*row)[std::size_t(i)];
+            toColumnType(i, value);
+            return value;
+        }
         if (!m_stmt)
             return QVariant();
         // QSqlQuery::record() reads every column of the row, and value() reads it again: the
         // row's values are decoded once.
         if (m_rowAt != at()) {
             m_rowAt = at();
-            m_rowRead.assign(std::size_t(m_columns), false);
-            m_row.resize(std::size_t(m_columns));
+            if (m_row.size() != m_columns) {
+                m_row.resize(m_columns);
+                m_rowRead.resize(m_columns);
+            }
+            std::fill(m_rowRead.begin(), m_rowRead.end(), false);
         }
-        const std::size_t column = std::size_t(i);
-        if (!m_rowRead[column]) {
-            m_row[column] = typed(i, m_values.read(m_stmt, i));
-            m_rowRead[column] = true;
+        if (!m_rowRead[i]) {
+            m_row[i] = currentValue(i);
+            m_rowRead[i] = true;
         }
-        return m_row[column];
+        return m_row[i];
+    }
+
+    // Column i of the statement's current row, typed as toColumnType types it: numbers and NULL go
+    // to their column's type at once. Texts are remembered from the second row on.
+    QVariant currentValue(int i)
+    {
+        const int type = m_shape->types[std::size_t(i)];
+        QVariant value;
+        switch (sqlite3_column_type(m_stmt, i)) {
+        case SQLITE_INTEGER: {
+            const qlonglong number = sqlite3_column_int64(m_stmt, i);
+            return type == QMetaType::Double ? QVariant(double(number)) : QVariant(number);
+        }
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_stmt, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType(type));
+        case SQLITE_TEXT:
+            value = m_values.readText(m_stmt, i, m_rowAt > 0);
+            break;
+        default:
+            value = sqlvalue::column(m_stmt, i);
+            break;
+        }
+        toColumnType(i, value);
+        return value;
     }
 
     // A value as QOCI hands it over: of its column's type, NULL a typed null, a NUMBER a double
     // (Qt's default precision policy).
-    QVariant typed(int i, const QVariant& value) const
+    void toColumnType(int i, QVariant& value) const
     {
-        const int type = m_types[std::size_t(i)];
+        const int type = m_shape->types[std::size_t(i)];
         if (value.isNull())
-            return QVariant(QMetaType(type));
-        if (type == QMetaType::Double && value.metaType().id() == QMetaType::LongLong)
-            return QVariant(double(value.toLongLong()));
-        return value;
+            value = QVariant(QMetaType(type));
+        else if (type == QMetaType::Double && value.metaType().id() == QMetaType::LongLong)
+            value = QVariant(double(value.toLongLong()));
     }
 
     bool isNull(int i) override
@@ -845,16 +908,19 @@ protected:
         return exec();
     }
 
-    bool prepare(const QString& query) override
+    bool prepare(const QString& query) override { return prepare(query, nullptr); }
+
+    // A text whose translation is known already (translated) skips looking it up again.
+    bool prepare(const QString& query, std::shared_ptr<const Translation> translated)
     {
         releaseStatement();
         setActive(false);
         setAt(QSql::BeforeFirstRow);
-        setLastError(QSqlError());
+        clearLastError();
         m_text = query;
         try {
             m_d->ensureConnected();
-            m_translation = m_d->translate(query);
+            m_translation = translated ? std::move(translated) : m_d->translate(query);
         } catch (const OracleError& e) {
             m_translation.reset();
             setLastError(toSqlError(e, QSqlError::StatementError));
@@ -871,22 +937,30 @@ protected:
         QSqlResultPrivate* d = d_ptr;
         if (!driver())
             return false;
-        const auto found = m_d->placeholders.constFind(query);
-        if (found == m_d->placeholders.cend()) {
-            const bool prepared = QSqlResult::savePrepare(query);
-            if (m_d->placeholders.size() > 2000)
-                m_d->placeholders.clear();
-            m_d->placeholders.insert(query, {d->executedQuery, d->indexes, d->holders, d->values.size()});
-            return prepared;
-        }
-        const Driver::Private::Placeholders& p = found.value();
+        const Driver::Private::Placeholders* found = m_d->placeholdersOf(query);
+        if (!found)
+            return savePrepareFirst(query);
+        const Driver::Private::Placeholders& p = *found;
         d->clear();
         d->sql = query;
         d->indexes = p.indexes;
         d->holders = p.holders;
-        d->values.resize(p.count);
+        if (p.count != d->values.size())
+            d->values.resize(p.count);
         d->executedQuery = p.executedQuery;
-        return prepare(d->executedQuery);
+        return prepare(d->executedQuery, p.translation);
+    }
+
+    // A text not prepared before: QSqlResult finds its placeholders, which are kept for the next
+    // time.
+    Q_NEVER_INLINE bool savePrepareFirst(const QString& query)
+    {
+        QSqlResultPrivate* d = d_ptr;
+        const bool prepared = QSqlResult::savePrepare(query);
+        Driver::Private::Placeholders seen{d->executedQuery, d->indexes, d->holders, d->values.size(),
+                                           prepared ? m_translation : nullptr};
+        m_d->keepPlaceholders(query, std::make_shared<const Driver::Private::Placeholders>(std::move(seen)));
+        return prepared;
     }
 
     bool exec() override
@@ -895,8 +969,7 @@ protected:
         setActive(false);
         setAt(QSql::BeforeFirstRow);
         m_rowsAffected = 0;
-        m_record = QSqlRecord();
-        m_types.clear();
+        m_shape.reset();
         const Injected injected = countStatement(m_text);
         try {
             if (injected == Injected::Drop) {
@@ -919,7 +992,7 @@ protected:
             setLastError(QSqlError(QString(), QString::fromUtf8(e.what()), QSqlError::UnknownError));
             return false;
         }
-        setLastError(QSqlError());
+        clearLastError();
         setActive(true);
         return true;
     }
@@ -957,9 +1030,10 @@ protected:
             }
             m_keptRows.clear();
             m_kept = false;
-            if (m_keptError.isValid())
-                setLastError(m_keptError);
-            m_keptError = QSqlError();
+            if (m_keptError) {
+                setLastError(*m_keptError);
+                m_keptError.reset();
+            }
             setAt(QSql::AfterLastRow);
             return false;
         }
@@ -997,7 +1071,7 @@ protected:
 
     int size() override { return -1; }
     int numRowsAffected() override { return m_rowsAffected; }
-    QSqlRecord record() const override { return m_record; }
+    QSqlRecord record() const override { return m_shape ? m_shape->record : QSqlRecord(); }
     QVariant handle() const override { return QVariant::fromValue<void*>(m_stmt); }
 
     void detachFromResultSet() override { releaseStatement(); }
@@ -1005,19 +1079,22 @@ protected:
 private:
     void releaseStatement()
     {
-        finished();
-        // A result may outlive its driver (a query kept after its connection was removed).
-        if (m_stmt && driver() && m_d->db)
-            m_d->release(m_sql, m_stmt, std::move(m_described));
-        m_described.reset();
-        m_stmt = nullptr;
+        m_done = true;
+        // Only a result holding a statement is among the open cursors.
+        if (m_stmt) {
+            finished();
+            // A result may outlive its driver (a query kept after its connection was removed).
+            if (driver() && m_d->db)
+                m_d->release(std::move(m_sql), m_stmt, giveBackShape());
+            m_stmt = nullptr;
+        }
+        m_shapeReusable = false;
         m_columns = 0;
         m_rowAt = NoRow;
         m_pendingRow = false;
         m_keptRows.clear();
         m_kept = false;
-        if (m_keptError.isValid())
-            m_keptError = QSqlError();
+        m_keptError.reset();
         m_lost = false;
     }
 
@@ -1034,7 +1111,7 @@ private:
         if (m_stmt)
             sqlite3_finalize(m_stmt);
         m_stmt = nullptr;
-        m_described.reset();
+        m_shapeReusable = false;
         m_done = true;
         m_pendingRow = false;
         m_lost = !m_kept;
@@ -1058,7 +1135,7 @@ private:
         const auto take = [&] {
             std::vector<QVariant> row(static_cast<std::size_t>(m_columns));
             for (int i = 0; i < m_columns; ++i)
-                row[std::size_t(i)] = m_values.read(m_stmt, i);
+                row[std::size_t(i)] = m_values.read(m_stmt, i, true);
             rows.push_back(std::move(row));
         };
         const bool onRow = m_pendingRow || at() >= 0;
@@ -1076,8 +1153,8 @@ private:
             }
         }
         finished();
-        m_d->release(m_sql, m_stmt, std::move(m_described));
-        m_described.reset();
+        m_d->release(std::move(m_sql), m_stmt, giveBackShape());
+        m_shapeReusable = false;
         m_stmt = nullptr;
         m_keptRows = std::move(rows);
         m_keptFrom = at() >= 0 ? at() : 0;
@@ -1092,14 +1169,40 @@ private:
         return index < m_keptRows.size() ? &m_keptRows[index] : nullptr;
     }
 
-    QStringList boundNames()
+    // The columns' description goes back with the statement when it describes the statement's
+    // next run as well (no column typed by its first value).
+    std::shared_ptr<const Driver::Private::Columns> giveBackShape() const
     {
-        QStringList names;
-        const int n = int(boundValues().size());
-        names.reserve(n);
-        for (int i = 0; i < n; ++i)
-            names.append(bindingSyntax() == QSqlResult::NamedBinding ? boundValueName(i) : QString());
-        return names;
+        return m_shapeReusable ? m_shape : nullptr;
+    }
+
+    // Clears the last error; an empty one is not built again each time.
+    void clearLastError()
+    {
+        static const QSqlError none;
+        if (d_ptr->error.isValid())
+            setLastError(none);
+    }
+
+    // Binds the query's bound values to a statement: by name (":NAME", upper case) for named
+    // binding, by position otherwise.
+    void bind(sqlite3_stmt* stmt) const
+    {
+        const int count = sqlite3_bind_parameter_count(stmt);
+        if (count == 0)
+            return;
+        const QVariantList values = boundValues();
+        const bool named = bindingSyntax() == QSqlResult::NamedBinding;
+        for (int i = 0; i < values.size(); ++i) {
+            int index = 0;
+            const QString name = named ? boundValueName(i) : QString();
+            if (!name.isEmpty())
+                index = sqlite3_bind_parameter_index(stmt, name.toUpper().toUtf8().constData());
+            else if (i < count)
+                index = i + 1;
+            if (index > 0)
+                sqlvalue::bind(stmt, index, values.at(i));
+        }
     }
 
     void run(const Translation& t)
@@ -1186,16 +1289,15 @@ private:
     void runStatement(const QString& sql, const QList<int>& columnTypes = {})
     {
         m_sql = sql;
-        m_stmt = m_d->acquire(sql, &m_described);
-        const QStringList names = boundNames();
-        Binder(boundValues(), names).bind(m_stmt);
+        std::shared_ptr<const Driver::Private::Columns> described;
+        m_stmt = m_d->acquire(sql, &described);
+        bind(m_stmt);
         m_columns = sqlite3_column_count(m_stmt);
         m_values.reset(m_columns);
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
             sqlite3_stmt* failed = m_stmt;
             m_stmt = nullptr;
-            m_described.reset();
             m_d->release(sql, failed);
             raise(m_d->db, rc);
         }
@@ -1206,38 +1308,14 @@ private:
         setSelect(m_columns > 0);
         if (m_columns > 0) {
             const int reprepares = sqlite3_stmt_status(m_stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
-            if (m_described && m_described->reprepares == reprepares &&
-                m_described->described == columnTypes) {
-                m_record = m_described->record;
-                m_types = m_described->types;
+            if (described && described->reprepares == reprepares && described->described == columnTypes) {
+                m_shape = std::move(described);
+                m_shapeReusable = true;
                 if (m_done)
                     releaseStatement();
                 return;
             }
-            bool byValue = false;
-            for (int i = 0; i < m_columns; ++i) {
-                const char* declared = sqlite3_column_decltype(m_stmt, i);
-                const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
-                byValue = byValue || (!declared && !described);
-                const QMetaType type = declared       ? typeFromDeclared(declared)
-                                       : described    ? QMetaType(described)
-                                       : m_pendingRow ? typeFromValue(m_stmt, i)
-                                                      : QMetaType(QMetaType::QString);
-                QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
-                m_types.push_back(type.id());
-                // NUMBER(p,s) carries its precision and scale, as QOCI reports them.
-                if (declared)
-                    setNumberPrecision(field, QByteArray(declared));
-                // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
-                if (declared && (QByteArray(declared).toUpper().contains("CLOB") ||
-                                 QByteArray(declared).toUpper() == "LONG"))
-                    field.setLength(1 << 30);
-                m_record.append(field);
-            }
-            m_described.reset();
-            if (!byValue)
-                m_described = std::make_shared<const Driver::Private::Columns>(
-                    Driver::Private::Columns{m_record, m_types, columnTypes, reprepares});
+            describeColumns(columnTypes, reprepares);
             if (m_done)
                 releaseStatement();
         } else {
@@ -1246,12 +1324,43 @@ private:
         }
     }
 
+    // The columns of a statement its cache did not describe (its first run, or run again after
+    // SQLite prepared it again). Kept out of the path every run takes.
+    Q_NEVER_INLINE void describeColumns(const QList<int>& columnTypes, int reprepares)
+    {
+        QSqlRecord record;
+        std::vector<int> types;
+        types.reserve(std::size_t(m_columns));
+        bool byValue = false;
+        for (int i = 0; i < m_columns; ++i) {
+            const char* declared = sqlite3_column_decltype(m_stmt, i);
+            const int described = i < columnTypes.size() ? columnTypes.at(i) : 0;
+            byValue = byValue || (!declared && !described);
+            const QMetaType type = declared       ? typeFromDeclared(declared)
+                                   : described    ? QMetaType(described)
+                                   : m_pendingRow ? typeFromValue(m_stmt, i)
+                                                  : QMetaType(QMetaType::QString);
+            QSqlField field(QString::fromUtf8(sqlite3_column_name(m_stmt, i)), type);
+            types.push_back(type.id());
+            // NUMBER(p,s) carries its precision and scale, as QOCI reports them.
+            if (declared)
+                setNumberPrecision(field, QByteArray(declared));
+            // Large text (CLOB, LONG) is told apart from VARCHAR2 by its length.
+            if (declared &&
+                (QByteArray(declared).toUpper().contains("CLOB") || QByteArray(declared).toUpper() == "LONG"))
+                field.setLength(1 << 30);
+            record.append(field);
+        }
+        m_shape = std::make_shared<const Driver::Private::Columns>(
+            Driver::Private::Columns{std::move(record), std::move(types), columnTypes, reprepares});
+        m_shapeReusable = !byValue;
+    }
+
     // Runs a statement of a block to completion and returns the rows it changed.
     int runStep(const QString& sql)
     {
         sqlite3_stmt* stmt = m_d->acquire(sql);
-        const QStringList names = boundNames();
-        Binder(boundValues(), names).bind(stmt);
+        bind(stmt);
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
@@ -1267,8 +1376,7 @@ private:
         if (argsSql.isEmpty())
             return values;
         sqlite3_stmt* stmt = m_d->acquire(argsSql);
-        const QStringList names = boundNames();
-        Binder(boundValues(), names).bind(stmt);
+        bind(stmt);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW) {
             const int n = sqlite3_column_count(stmt);
@@ -1345,22 +1453,22 @@ private:
     // The current row's values decoded so far; m_rowAt is the row they belong to.
     static constexpr int NoRow = std::numeric_limits<int>::min();
     int m_rowAt = NoRow;
-    std::vector<QVariant> m_row;
-    std::vector<bool> m_rowRead;
+    QVarLengthArray<QVariant, 8> m_row;
+    QVarLengthArray<bool, 8> m_rowRead;
     bool m_pendingRow = false;
     bool m_done = true;
     // The rows kept in memory when the statement had to let its snapshot go; the first is row
     // m_keptFrom.
     std::vector<std::vector<QVariant>> m_keptRows;
-    std::vector<int> m_types; // the record's column types
-    // The columns' description kept with the statement, given back with it.
-    std::shared_ptr<const Driver::Private::Columns> m_described;
+    // The columns of the statement run last, as record() tells them, with their types; given back
+    // with the statement when m_shapeReusable.
+    std::shared_ptr<const Driver::Private::Columns> m_shape;
+    bool m_shapeReusable = false;
     int m_keptFrom = 0;
     bool m_kept = false;
-    QSqlError m_keptError;
+    std::optional<QSqlError> m_keptError;
     bool m_lost = false; // the connection closed under the open cursor
     int m_rowsAffected = 0;
-    QSqlRecord m_record;
 };
 
 // Files made before write-ahead logging are switched to it when nobody else has them open;
@@ -1502,7 +1610,7 @@ void Driver::close()
     m_d->attachedFiles.clear();
     m_d->linkUses.clear();
     m_d->translations.clear();
-    m_d->placeholders.clear();
+    m_d->forgetPlaceholders();
     m_d->linkSchemas.clear();
     setOpen(false);
     setOpenError(false);

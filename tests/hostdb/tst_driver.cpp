@@ -29,6 +29,10 @@ private slots:
     void namedParametersIgnoreCase();
     void textPreparedAgainKeepsItsPlaceholders();
     void valuesReadAgainFollowTheRow();
+    void rowsRepeatingTheirTexts_data();
+    void rowsRepeatingTheirTexts();
+    void queriesOfOneTextKeepTheirOwnRows_data();
+    void queriesOfOneTextKeepTheirOwnRows();
     void outerJoinKeepsTransferWithoutInvoice();
     void blockCommit_data();
     void blockCommit();
@@ -282,6 +286,110 @@ void tst_Driver::valuesReadAgainFollowTheRow()
         QCOMPARE(q.value(1).toInt(), f);
         QCOMPARE(q.value(2).toString(), "um" + QString::number(f));
     }
+}
+
+// A list repeats the same texts and dates row after row: each row reads its own values, whether its
+// text came before, is new, was pushed out by newer ones or is too long to be kept; NULL stays NULL.
+void tst_Driver::rowsRepeatingTheirTexts_data()
+{
+    QTest::addColumn<QStringList>("texts"); // one row each, in this order; an empty one is NULL
+    const QString longText(70, QLatin1Char('x'));
+    const QString otherLongText = QString(69, QLatin1Char('x')) + QLatin1Char('y');
+    QTest::newRow("one row") << QStringList{"um"};
+    QTest::newRow("the same text on every row") << QStringList{"um", "um", "um", "um"};
+    QTest::newRow("texts coming back") << QStringList{"um", "dois", "um", "um", "tres", "dois"};
+    QTest::newRow("more texts than a column keeps")
+        << QStringList{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "a", "b", "j", "c", "a"};
+    QTest::newRow("NULL between") << QStringList{"um", "", "um", "", "", "dois"};
+    QTest::newRow("long texts") << QStringList{longText, longText, otherLongText, longText};
+}
+
+void tst_Driver::rowsRepeatingTheirTexts()
+{
+    QFETCH(QStringList, texts);
+    QStringList distinct, expected;
+    for (int n = 0; n < texts.size(); ++n) {
+        const QString& text = texts.at(n);
+        if (text.isEmpty()) {
+            exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (78, :n)", {{"n", n}});
+            expected.append(QString("%1 null null").arg(n));
+            continue;
+        }
+        if (!distinct.contains(text))
+            distinct.append(text);
+        const QString day = QString("%1").arg(distinct.indexOf(text) + 1, 2, 10, QLatin1Char('0'));
+        exec(m_db,
+             "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO, CARACTER, DATA) "
+             "VALUES (78, :n, :t, TO_DATE(:d, 'DD/MM/YYYY'))",
+             {{"n", n}, {"t", text}, {"d", day + "/03/2024"}});
+        expected.append(QString("%1 %2 2024-03-%3T00:00:00").arg(n).arg(text, day));
+    }
+    const auto shown = [](const QVariant& v) {
+        if (v.isNull())
+            return QStringLiteral("null");
+        return v.metaType().id() == QMetaType::QDateTime ? v.toDateTime().toString(Qt::ISODate)
+                                                         : v.toString();
+    };
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec("SELECT NUMERO, CARACTER, DATA FROM QORTA.CLAUSULA_IN WHERE CHAVE = 78 ORDER BY NUMERO"),
+             qPrintable(q.lastError().text()));
+    QStringList fromRecord, fromValues;
+    while (q.next()) {
+        const QSqlRecord r = q.record();
+        fromRecord.append(QStringList{shown(r.value(0)), shown(r.value(1)), shown(r.value(2))}.join(' '));
+        fromValues.append(QStringList{shown(q.value(0)), shown(q.value(1)), shown(q.value(2))}.join(' '));
+    }
+    QCOMPARE(fromRecord, expected);
+    QCOMPARE(fromValues, expected);
+    // The columns are still described once every row is read.
+    const QSqlRecord after = q.record();
+    QCOMPARE(after.count(), 3);
+    QCOMPARE(after.fieldName(1), QStringLiteral("CARACTER"));
+    QCOMPARE(after.field(2).metaType().id(), int(QMetaType::QDateTime));
+}
+
+// Two queries of one text open at once read their own rows, also when the text ran before and
+// other texts ran after it, as many as the connection keeps ready or more; each of those other
+// texts still gives its own value when it runs again.
+void tst_Driver::queriesOfOneTextKeepTheirOwnRows_data()
+{
+    QTest::addColumn<int>("others"); // texts run between the first run and the two queries
+    QTest::newRow("none") << 0;
+    QTest::newRow("one") << 1;
+    QTest::newRow("more than are kept ready") << 70;
+}
+
+void tst_Driver::queriesOfOneTextKeepTheirOwnRows()
+{
+    QFETCH(int, others);
+    for (int n = 1; n <= 3; ++n) {
+        exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (81, :n)", {{"n", n}});
+        exec(m_db, "INSERT INTO QORTA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (82, :n)", {{"n", n * 10}});
+    }
+    const QString text = "SELECT NUMERO FROM QORTA.CLAUSULA_IN WHERE CHAVE = :c ORDER BY NUMERO";
+    QCOMPARE(rows(m_db, text, {{"c", 81}}).size(), 3);
+    const auto other = [](int k) { return QString("SELECT %1 + 0 FROM DUAL").arg(k); };
+    for (int k = 0; k < others; ++k)
+        QCOMPARE(scalar(m_db, other(k)).toInt(), k);
+
+    QSqlQuery a(m_db), b(m_db);
+    QVERIFY(a.prepare(text));
+    QVERIFY(b.prepare(text));
+    a.bindValue(":c", 81);
+    b.bindValue(":c", 82);
+    QVERIFY2(a.exec(), qPrintable(a.lastError().text()));
+    QVERIFY(a.next());
+    QVERIFY2(b.exec(), qPrintable(b.lastError().text()));
+    QList<int> fromA{a.value(0).toInt()}, fromB;
+    while (b.next()) {
+        fromB.append(b.value(0).toInt());
+        if (a.next())
+            fromA.append(a.value(0).toInt());
+    }
+    QCOMPARE(fromA, (QList<int>{1, 2, 3}));
+    QCOMPARE(fromB, (QList<int>{10, 20, 30}));
+    for (int k = 0; k < others; ++k)
+        QCOMPARE(scalar(m_db, other(k)).toInt(), k);
 }
 
 void tst_Driver::outerJoinKeepsTransferWithoutInvoice()
