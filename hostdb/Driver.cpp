@@ -913,6 +913,7 @@ protected:
     // A text whose translation is known already (translated) skips looking it up again.
     bool prepare(const QString& query, std::shared_ptr<const Translation> translated)
     {
+        m_bindNames.clear();
         releaseStatement();
         setActive(false);
         setAt(QSql::BeforeFirstRow);
@@ -1193,11 +1194,18 @@ private:
             return;
         const QVariantList values = boundValues();
         const bool named = bindingSyntax() == QSqlResult::NamedBinding;
+        // The names as SQLite knows them, worked out once for the prepared text.
+        if (m_bindNames.size() != std::size_t(values.size()) || m_bindNamed != named) {
+            m_bindNames.clear();
+            m_bindNamed = named;
+            for (int i = 0; i < values.size(); ++i)
+                m_bindNames.push_back(named ? boundValueName(i).toUpper().toUtf8() : QByteArray());
+        }
         for (int i = 0; i < values.size(); ++i) {
             int index = 0;
-            const QString name = named ? boundValueName(i) : QString();
+            const QByteArray& name = m_bindNames[std::size_t(i)];
             if (!name.isEmpty())
-                index = sqlite3_bind_parameter_index(stmt, name.toUpper().toUtf8().constData());
+                index = sqlite3_bind_parameter_index(stmt, name.constData());
             else if (i < count)
                 index = i + 1;
             if (index > 0)
@@ -1446,6 +1454,8 @@ private:
     Driver::Private* m_d;
     std::shared_ptr<const Translation> m_translation;
     QString m_text;
+    mutable std::vector<QByteArray> m_bindNames; // of the prepared text's bound values, upper case
+    mutable bool m_bindNamed = false;
     QString m_sql;
     sqlite3_stmt* m_stmt = nullptr;
     int m_columns = 0;

@@ -27,6 +27,7 @@ private slots:
     void columnNameCase();
     void dateKeepsTimePart();
     void namedParametersIgnoreCase();
+    void aQueryPreparedAgainBindsTheNewTextsNames();
     void textPreparedAgainKeepsItsPlaceholders();
     void valuesReadAgainFollowTheRow();
     void rowsRepeatingTheirTexts_data();
@@ -188,6 +189,28 @@ void tst_Driver::namedParametersIgnoreCase()
     QVERIFY(q.exec());
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 2);
+}
+
+// One query object prepared on a text, then on another with as many parameters under other names
+// (and in another order): each run binds by the names of the text it runs.
+void tst_Driver::aQueryPreparedAgainBindsTheNewTextsNames()
+{
+    QSqlQuery q(m_db);
+    QVERIFY(q.prepare("select :a * 10 + :b v from dual"));
+    q.bindValue(":a", 1);
+    q.bindValue(":b", 2);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 12);
+    QVERIFY(q.prepare("select :y * 10 + :x v from dual"));
+    q.bindValue(":x", 3);
+    q.bindValue(":y", 4);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 43);
+    QVERIFY(q.prepare("select ? * 10 + ? v from dual"));
+    q.addBindValue(5);
+    q.addBindValue(6);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 56);
 }
 
 // A text prepared before (by another query) finds its placeholders where the first prepare found
