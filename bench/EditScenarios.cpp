@@ -170,7 +170,9 @@ Saved readSaved(RawDatabase& raw, const QString& folder, qint64 item)
     const QString alias = hostdb::Translator::linkSchemaAlias(name, QStringLiteral("QORTA_MAT"));
     const QString file =
         QDir(QDir(folder).absoluteFilePath(path)).absoluteFilePath(QStringLiteral("qorta_mat.db"));
-    raw.exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, alias).toUtf8().constData());
+    // Attached already with the links' schemas, unless SQLite's limit left it out.
+    if (!raw.attachedSchemas().contains(alias, Qt::CaseInsensitive))
+        raw.exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(file, alias).toUtf8().constData());
     s.receipt = QString::fromLatin1(RawReceipt).arg(alias).toUtf8();
     return s;
 }

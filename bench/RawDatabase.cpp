@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -64,6 +65,7 @@ RawDatabase::RawDatabase(const QString& folder)
                 .toUtf8();
         exec(sql.constData());
     }
+    attachLinkSchemas(dir);
     hostdb::Translator::createSessionTables(m_db);
     m_session = std::make_unique<hostdb::Session>();
     m_session->db = m_db;
@@ -74,6 +76,45 @@ RawDatabase::RawDatabase(const QString& folder)
     m_session->nlsSet = true;
     hostdb::registerOracleFunctions(m_db, m_session.get());
     hostdb::Routines::registerFunctions(*m_session);
+}
+
+// The schemas of the database links, attached as the embedded driver attaches them when it
+// opens (the most used first, as far as SQLite's limit allows): both sides run on the same
+// set of attached files.
+void RawDatabase::attachLinkSchemas(const QDir& dir)
+{
+    sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, 125);
+    const int limit = sqlite3_limit(m_db, SQLITE_LIMIT_ATTACHED, -1);
+    int attached = int(hostdb::DemoDatabase::schemaNames().size());
+    QList<std::pair<QString, QString>> links; // name, folder
+    sqlite3_stmt* st = prepare("SELECT NAME, PATH FROM main.DB_LINKS ORDER BY NAME");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        links.append({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                      QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)))});
+    finalize(st);
+    for (const QString& schema : hostdb::DemoDatabase::linkSchemasByUse()) {
+        for (const auto& [link, path] : std::as_const(links)) {
+            const QString file =
+                QDir(dir.absoluteFilePath(path)).absoluteFilePath(schema.toLower() + QStringLiteral(".db"));
+            if (attached >= limit || !QFileInfo::exists(file))
+                continue;
+            const QByteArray sql = QStringLiteral("ATTACH DATABASE '%1' AS %2")
+                                       .arg(file, hostdb::Translator::linkSchemaAlias(link, schema))
+                                       .toUtf8();
+            exec(sql.constData());
+            ++attached;
+        }
+    }
+}
+
+QStringList RawDatabase::attachedSchemas()
+{
+    QStringList names;
+    sqlite3_stmt* st = prepare("PRAGMA database_list");
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+    finalize(st);
+    return names;
 }
 
 RawDatabase::~RawDatabase()

@@ -3,6 +3,7 @@
 #include "hostdb/Session.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ public:
     RawDatabase& operator=(const RawDatabase&) = delete;
 
     sqlite3* handle() const { return m_db; }
+    // The names of the databases attached to the connection.
+    QStringList attachedSchemas();
 
     // Runs a statement to its end (no rows wanted); throws on failure.
     void exec(const char* sql);
@@ -62,6 +65,8 @@ public:
     qint64 readRows(const char* sql, qint64 limit, Rows* kept = nullptr);
 
 private:
+    void attachLinkSchemas(const QDir& dir);
+
     sqlite3* m_db = nullptr;
     std::list<std::pair<QByteArray, sqlite3_stmt*>> m_idle;
     std::unique_ptr<hostdb::Session> m_session;

@@ -20,6 +20,20 @@ QStringList DemoDatabase::schemaNames()
             QStringLiteral("QORTA_FIN"), QStringLiteral("QORTA_FIS"), QStringLiteral("QORTA_RH")};
 }
 
+QStringList DemoDatabase::linkSchemasByUse()
+{
+    static const QStringList order = [] {
+        QStringList schemas = {QStringLiteral("QORTA_MAT"), QStringLiteral("QORTA_FIS"),
+                               QStringLiteral("QORTA_VEN"), QStringLiteral("QORTA")};
+        for (const QString& schema : schemaNames()) {
+            if (!schemas.contains(schema))
+                schemas.append(schema);
+        }
+        return schemas;
+    }();
+    return order;
+}
+
 void DemoDatabase::createSchema(const QString& folder)
 {
     demofiles::createFiles(folder);

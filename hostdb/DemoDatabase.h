@@ -22,6 +22,10 @@ class DemoDatabase
 public:
     // The host schemas, in the order they are attached.
     static QStringList schemaNames();
+    // The same in the order a linked database is most used through its link: its stock and
+    // invoices first, then its companies, products, configuration, customers and staff. A
+    // connection attaches the links' schemas in this order, as far as SQLite's limit allows.
+    static QStringList linkSchemasByUse();
     // How the files are made beyond the schema scripts (journal mode, checks added to the
     // scripts, the planner's statistics): raised whenever that changes, so that kept databases
     // are made again.

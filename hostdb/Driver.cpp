@@ -661,22 +661,6 @@ struct Driver::Private
         return value;
     }
 
-    // The host schemas in the order a linked database is most used through its link: its stock and
-    // invoices first, then its companies, products, configuration, customers and staff.
-    static QStringList linkSchemasByUse()
-    {
-        static const QStringList order = [] {
-            QStringList schemas = {QStringLiteral("QORTA_MAT"), QStringLiteral("QORTA_FIS"),
-                                   QStringLiteral("QORTA_VEN"), QStringLiteral("QORTA")};
-            for (const QString& schema : DemoDatabase::schemaNames()) {
-                if (!schemas.contains(schema))
-                    schemas.append(schema);
-            }
-            return schemas;
-        }();
-        return order;
-    }
-
     // Attached databases SQLite still accepts on this connection (main and temp do not count).
     int freeAttachSlots() const
     {
@@ -701,7 +685,7 @@ struct Driver::Private
             while (st.next())
                 links.append(st.value(0).toString());
         }
-        for (const QString& schema : linkSchemasByUse()) {
+        for (const QString& schema : DemoDatabase::linkSchemasByUse()) {
             for (const QString& link : std::as_const(links)) {
                 if (freeAttachSlots() <= 0)
                     return;
