@@ -262,8 +262,10 @@ Outcome exportScenario(Context& context, bool xlsx)
     const QString path = dir.filePath(QStringLiteral("listing") + suffix);
     const QString rawPath = dir.filePath(QStringLiteral("raw") + suffix);
     qint64 ours = 0, reference = 0;
+    // Five pairs: a run lasts seconds and writes tens of megabytes, and with three the ratio moved
+    // by a fifth between two runs of the same build.
     const double r = ratio(
-        std::min(context.runs(), 3),
+        std::min(context.runs(), 5),
         [&] { return timed([&] { ours = exportListing(list.screen(), path); }); },
         [&] {
             return timed([&] {

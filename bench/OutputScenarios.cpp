@@ -194,7 +194,7 @@ Outcome listingPdf100k(Context& context)
     int rawPages = 0;
     Times times;
     const double r = ratio(
-        std::min(context.runs(), 3),
+        std::min(context.runs(), 5), // five pairs, as the exports: three moved by 15% between two runs
         [&] {
             const qint64 t = timed([&] { enginePages = listing.ours(); });
             times.ours.push_back(t);
