@@ -76,12 +76,21 @@ public:
     }
 
 private:
+    static bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
+
+    // A name written right after these would read as one token with them: a longer name, or a
+    // parameter (:name, @name) that SQLite would bind. A rewrite that puts a name where the
+    // Oracle text had none (ORA_CONCAT for 'a' || 'b') keeps the two apart with a blank.
+    static bool gluesTo(QChar c) { return isNamePart(c) || c == u':' || c == u'@'; }
+
     void append(QStringView text)
     {
         if (text.isEmpty())
             return;
         if (m_lineComment && !text.startsWith(u'\n') && !text.startsWith(u"\r\n"))
             m_out += u'\n';
+        else if (!m_out.isEmpty() && gluesTo(m_out.back()) && isNamePart(text.front()))
+            m_out += u' ';
         m_lineComment = false;
         m_out += text;
     }

@@ -585,6 +585,10 @@ private slots:
                                  << "12.5";
         QTest::newRow("column and pseudo-column") << "select dummy || '-' || user from dual"
                                                   << "X-QORTA";
+        QTest::newRow("no blank after SELECT") << "select'a'||'b' from dual"
+                                               << "ab";
+        QTest::newRow("no blank after WHERE") << "select dummy from dual where'a'||'b'='ab'"
+                                              << "X";
     }
 
     void concatenationTreatsNullAsEmptyText()
