@@ -49,7 +49,7 @@ Outcome listingPdf(Context& context)
     int rawPages = 0;
     int shown = 0;
     const double r = ratio(
-        std::min(context.runs(), 5),
+        context.runs(),
         [&] {
             // The list as the user sees it before printing: only the rows on screen were read.
             q.close();
