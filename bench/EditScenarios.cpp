@@ -444,37 +444,58 @@ Outcome translateOverhead(Context& context)
         prepared.push_back(std::move(q));
     }
 
+    // One run of the statement on our side: its row and record read, the query finished.
+    auto readOurs = [](QSqlQuery& q) {
+        if (!q.exec() || !q.next())
+            fail(q.lastError().text());
+        const int columns = q.record().count();
+        for (int i = 0; i < columns; ++i)
+            g_sink = g_sink + (q.value(i).isNull() ? 0 : 1);
+        q.finish();
+    };
     // Each timed run repeats the pair, so that a run lasts long enough to be measured well.
     constexpr int Repeats = 500;
+    const auto reference = [&] {
+        for (int n = 0; n < Repeats; ++n) {
+            for (const QByteArray& sql : std::as_const(translated)) {
+                sqlite3_stmt* statement = raw.prepare(sql.constData());
+                if (sqlite3_step(statement) != SQLITE_ROW)
+                    fail(QString::fromUtf8(sqlite3_errmsg(raw.handle())));
+                const int columns = sqlite3_column_count(statement);
+                for (int i = 0; i < columns; ++i)
+                    g_sink = g_sink + (RawDatabase::column(statement, i).isNull() ? 0 : 1);
+                raw.finalize(statement);
+            }
+        }
+    };
+    // Not judged, and measured first so that the result line gives the judged pair's figures: a
+    // new QSqlQuery built and prepared for every statement, which the program does only for a
+    // text its data layer has no cursor of.
+    const double fresh = ratioOfCalls(
+        context.quickRuns(),
+        [&] {
+            for (int n = 0; n < Repeats; ++n) {
+                for (const QString& text : SmallStatements) {
+                    QSqlQuery q(db);
+                    q.setForwardOnly(true);
+                    if (!q.prepare(text))
+                        fail(q.lastError().text());
+                    readOurs(q);
+                }
+            }
+        },
+        reference);
     const double r = ratioOfCalls(
         context.quickRuns(),
         [&] {
             for (int n = 0; n < Repeats; ++n) {
-                for (const std::unique_ptr<QSqlQuery>& query : prepared) {
-                    QSqlQuery& q = *query;
-                    if (!q.exec() || !q.next())
-                        fail(q.lastError().text());
-                    const int columns = q.record().count();
-                    for (int i = 0; i < columns; ++i)
-                        g_sink = g_sink + (q.value(i).isNull() ? 0 : 1);
-                    q.finish();
-                }
+                for (const std::unique_ptr<QSqlQuery>& query : prepared)
+                    readOurs(*query);
             }
         },
-        [&] {
-            for (int n = 0; n < Repeats; ++n) {
-                for (const QByteArray& sql : std::as_const(translated)) {
-                    sqlite3_stmt* statement = raw.prepare(sql.constData());
-                    if (sqlite3_step(statement) != SQLITE_ROW)
-                        fail(QString::fromUtf8(sqlite3_errmsg(raw.handle())));
-                    const int columns = sqlite3_column_count(statement);
-                    for (int i = 0; i < columns; ++i)
-                        g_sink = g_sink + (RawDatabase::column(statement, i).isNull() ? 0 : 1);
-                    raw.finalize(statement);
-                }
-            }
-        });
-    return {r, {}};
+        reference);
+    return {r, QStringLiteral("a new QSqlQuery prepared for every statement (not judged): %1")
+                   .arg(fresh, 0, 'f', 2)};
 }
 
 } // namespace bench
