@@ -31,22 +31,14 @@ void writeValue(SheetWriter& writer, int column, const QVariant& value, FieldKin
 {
     if (value.isNull())
         return;
-    if (kind == FieldKind::Number || (kind != FieldKind::Text && isNumeric(value))) {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        if (ok) {
-            writer.number(column, number, numberStyle);
-            return;
-        }
+    if (const std::optional<double> number = numberOf(value, kind)) {
+        writer.number(column, *number, numberStyle);
+        return;
     }
-    if (kind == FieldKind::DateTime || value.typeId() == QMetaType::QDateTime ||
-        value.typeId() == QMetaType::QDate) {
-        const QDateTime when = value.toDateTime();
-        // A spreadsheet's dates begin in 1900: earlier ones stay text.
-        if (when.isValid() && when.date().year() >= 1900) {
-            writer.date(column, when);
-            return;
-        }
+    // A spreadsheet's dates begin in 1900: earlier ones stay text.
+    if (const QDateTime when = dateOf(value, kind); when.isValid() && when.date().year() >= 1900) {
+        writer.date(column, when);
+        return;
     }
     scratch = value.toString();
     writer.text(column, scratch);
