@@ -76,8 +76,6 @@ public:
     }
 
 private:
-    static bool isNamePart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
-
     // A name written right after these would read as one token with them: a longer name, or a
     // parameter (:name, @name) that SQLite would bind. A rewrite that puts a name where the
     // Oracle text had none (ORA_CONCAT for 'a' || 'b') keeps the two apart with a blank.

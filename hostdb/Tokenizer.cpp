@@ -11,11 +11,6 @@ bool isNameStart(QChar c)
     return c.isLetter() || c == u'_';
 }
 
-bool isNamePart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
 bool isLinkPart(QChar c)
 {
     return isNamePart(c) || c == u'.';

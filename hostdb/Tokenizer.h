@@ -32,6 +32,12 @@ struct Token
     bool isSymbol(QStringView symbol) const { return type == Type::Symbol && text == symbol; }
 };
 
+// A character that continues an unquoted name (letters, digits, _ $ #).
+inline bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
 // Splits Oracle text into tokens. Throws Oracle's error for an unterminated literal (ORA-01756),
 // quoted name (ORA-01740) or comment (ORA-01742), never quoting the text, and OracleError
 // ORA-00911 "invalid character" for a character Oracle does not accept there that SQLite would
